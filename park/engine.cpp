@@ -1,0 +1,74 @@
+#include "park/engine.h"
+
+ParkState park_state;
+
+namespace {
+
+enum class Phase : uint8_t { query, park, after_park, finished };
+Phase phase = Phase::query;
+
+constexpr uint8_t int_fixed_disk = 0x13;
+
+// A missing drive answers function 08h with the carry set and every register
+// but AH as it was, so DL still holds the drive number: no fixed disk there.
+bool drive_missing(const ParkState& state) {
+    return state.drive_count == 0 ||
+           (state.registers.carry != 0 && state.registers.dl() == static_cast<uint8_t>(state.drive));
+}
+
+}  // namespace
+
+void query_drive(ParkState& state) {
+    state.registers.set_ah(0x08);
+    state.registers.set_dl(static_cast<uint8_t>(state.drive));
+    pc::firmware_interrupt(int_fixed_disk, state.registers, state.registers);
+    state.cylinder = decode_cylinder(state.registers.cx);
+    state.drive_count = state.registers.dl();
+}
+
+void park_drive(ParkState& state) {
+    state.registers.set_ah(0x0C);
+    state.registers.set_dl(static_cast<uint8_t>(state.drive));
+    state.registers.cx = encode_cylinder(state.cylinder);
+    pc::firmware_interrupt(int_fixed_disk, state.registers, state.registers);
+}
+
+void park_sequence_start(ParkState& state) {
+    state.drive = 0x80;
+    phase = Phase::query;
+}
+
+ParkEvent park_sequence_next(ParkState& state) {
+    switch (phase) {
+        case Phase::query:
+            query_drive(state);
+            if (state.drive == 0x80 && drive_missing(state)) {
+                phase = Phase::finished;
+                return ParkEvent::no_drive;
+            }
+            phase = Phase::park;
+            return ParkEvent::queried;
+        case Phase::park:
+            // One beyond the highest cylinder; a drive whose highest cylinder
+            // is already the last one the 10-bit field holds is parked there,
+            // never wrapped round to cylinder 0 over the boot data.
+            state.cylinder = static_cast<uint16_t>(state.cylinder + 1U);
+            if (state.cylinder > highest_encodable_cylinder) state.cylinder = highest_encodable_cylinder;
+            park_drive(state);
+            phase = Phase::after_park;
+            return ParkEvent::parked;
+        case Phase::after_park:
+            if (state.drive == 0x80 && state.drive_count >= 2) {
+                // Only the first two drives are worked on, also when more are
+                // reported: the report has room for two.
+                state.drive = static_cast<uint16_t>(state.drive + 1U);
+                phase = Phase::query;
+                return ParkEvent::next_drive;
+            }
+            phase = Phase::finished;
+            if (state.drive == 0x80) return ParkEvent::one_drive;
+            return ParkEvent::finished;
+        case Phase::finished: break;
+    }
+    return ParkEvent::finished;
+}

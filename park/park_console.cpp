@@ -1,0 +1,21 @@
+#include "park/park_console.h"
+
+#include "park/engine.h"
+#include "platform/helpers.h"
+
+int park_console_main() {
+    ParkState& s = park_state;
+    park_sequence_start(s);
+    for (;;) {
+        switch (park_sequence_next(s)) {
+            case ParkEvent::queried:
+                print_text("\nLast track on drive No %x is .. %u - ", s.drive - 0x7FU, s.cylinder);
+                break;
+            case ParkEvent::parked: print_text("Parked at track %d\n", s.cylinder); break;
+            case ParkEvent::next_drive: break;
+            case ParkEvent::one_drive: print_text("\nOnly one hard drive installed .. \n"); break;
+            case ParkEvent::no_drive: print_text("\nNo hard drive installed .. \n"); break;
+            case ParkEvent::finished: return 0;
+        }
+    }
+}

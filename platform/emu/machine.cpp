@@ -1,0 +1,428 @@
+#include "platform/emu/machine.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace emu {
+namespace {
+
+Machine* current = nullptr;
+
+// BIOS data area offsets (segment 0040h).
+constexpr uint32_t bda = 0x400;
+constexpr uint32_t bda_equipment = bda + 0x10;
+constexpr uint32_t bda_video_mode = bda + 0x49;
+constexpr uint32_t bda_columns = bda + 0x4A;
+constexpr uint32_t bda_cursor_pos = bda + 0x50;  // 8 pages, column then row
+constexpr uint32_t bda_cursor_shape = bda + 0x60;
+constexpr uint32_t bda_active_page = bda + 0x62;
+constexpr uint32_t bda_crtc_base = bda + 0x63;
+constexpr uint32_t bda_ticks = bda + 0x6C;
+constexpr uint32_t bda_midnight = bda + 0x70;
+constexpr uint32_t bda_disk_count = bda + 0x75;
+
+constexpr uint32_t ticks_per_day = 0x1800B0;  // the count runs 0 to 1800AFh
+constexpr double ticks_per_second = 1193180.0 / 65536.0;
+
+// Attribute palette registers after a colour text mode set.
+constexpr std::array<uint8_t, 16> boot_palette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                               0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+// The 64 colours of the EGA's rgbRGB palette value, as 6-bit R, G, B.
+uint32_t ega_colour(uint8_t v) {
+    auto level = [v](int primary, int secondary) {
+        return static_cast<uint32_t>(((v >> primary) & 1U) * 0x2A + ((v >> secondary) & 1U) * 0x15);
+    };
+    return (level(2, 5) << 16U) | (level(1, 4) << 8U) | level(0, 3);
+}
+
+double host_seconds_since_midnight() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const double frac =
+        static_cast<double>(duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000) / 1e6;
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + frac;
+}
+
+}  // namespace
+
+Machine& machine() { return *current; }
+void attach(Machine* m) { current = m; }
+Machine* Attach::current_or_null() { return current; }
+
+Machine::Machine(Config config) : config_(std::move(config)), memory_(memory_size, 0) {
+    for (const Disk& d : config_.disks) disks.push_back(DiskState{d, 0, 0, 0});
+    clock = host_seconds_since_midnight;
+
+    // Equipment word: bits 4-5 give the initial video mode (10b colour 80x25,
+    // 11b monochrome); one diskette drive (bit 0, bits 6-7 = 0).
+    write16(bda_equipment, static_cast<uint16_t>(is_mono() ? 0x0031 : 0x0021));
+    write8(bda_disk_count, static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size()));
+    set_video_mode(is_mono() ? 7 : 3);
+
+    const int row = config_.cursor_row < 1 ? 1 : (config_.cursor_row > 25 ? 25 : config_.cursor_row);
+    const int col = config_.cursor_column < 1 ? 1 : (config_.cursor_column > 80 ? 80 : config_.cursor_column);
+    write8(bda_cursor_pos, static_cast<uint8_t>(col - 1));
+    write8(bda_cursor_pos + 1, static_cast<uint8_t>(row - 1));
+
+    // Program segment prefix: INT 20h at offset 0, an empty command tail.
+    write16(linear(psp, 0), 0x20CD);
+    write8(linear(psp, 0x80), 0);
+    write8(linear(psp, 0x81), 0x0D);
+}
+
+bool Machine::is_mono() const {
+    return config_.display == Display::mda || config_.display == Display::hercules;
+}
+bool Machine::has_palette() const {
+    return config_.display == Display::vga || config_.display == Display::ega;
+}
+uint16_t Machine::text_segment() const { return is_mono() ? mono_segment : colour_segment; }
+
+// --- memory ---
+
+uint8_t Machine::read8(uint32_t address) {
+    address &= memory_size - 1U;
+    if (address >= bda_ticks && address < bda_midnight + 1) update_ticks();
+    return memory_[address];
+}
+void Machine::write8(uint32_t address, uint8_t value) { memory_[address & (memory_size - 1U)] = value; }
+uint16_t Machine::read16(uint32_t address) {
+    const uint8_t lo = read8(address);
+    return static_cast<uint16_t>(lo | (read8(address + 1) << 8U));
+}
+void Machine::write16(uint32_t address, uint16_t value) {
+    write8(address, static_cast<uint8_t>(value & 0xFFU));
+    write8(address + 1, static_cast<uint8_t>(value >> 8U));
+}
+
+std::vector<uint8_t> Machine::screen_dump() const {
+    const uint32_t base = linear(text_segment(), 0);
+    return {memory_.begin() + base, memory_.begin() + base + 4000};
+}
+uint8_t Machine::char_at(int row, int column) const {
+    return memory_[linear(text_segment(), static_cast<uint16_t>(2 * (80 * (row - 1) + column - 1)))];
+}
+uint8_t Machine::attr_at(int row, int column) const {
+    return memory_[linear(text_segment(), static_cast<uint16_t>(2 * (80 * (row - 1) + column - 1) + 1))];
+}
+std::string Machine::text_at(int row, int column, int count) const {
+    std::string s;
+    for (int i = 0; i < count; ++i) s.push_back(static_cast<char>(char_at(row, column + i)));
+    return s;
+}
+
+// --- timer ---
+
+void Machine::set_clock_fixed(double seconds_since_midnight) {
+    clock = [seconds_since_midnight] { return seconds_since_midnight; };
+    ticks_started_ = false;
+}
+
+// The BIOS count follows the clock; when the clock passes midnight the count
+// restarts at 0 and the midnight flag is set, as a real BIOS does.
+void Machine::update_ticks() {
+    double s = clock();
+    if (s < 0) s = 0;
+    auto t = static_cast<uint32_t>(s * ticks_per_second);
+    if (t >= ticks_per_day) t = ticks_per_day - 1;
+    if (ticks_started_ && t < last_ticks_) memory_[bda_midnight] = 1;
+    ticks_started_ = true;
+    last_ticks_ = t;
+    for (uint32_t i = 0; i < 4; ++i) memory_[bda_ticks + i] = static_cast<uint8_t>(t >> (8U * i));
+}
+
+// --- video ---
+
+uint8_t Machine::video_mode() const { return memory_[bda_video_mode]; }
+uint16_t Machine::cursor_shape() const {
+    return static_cast<uint16_t>(memory_[bda_cursor_shape] | (memory_[bda_cursor_shape + 1] << 8U));
+}
+int Machine::cursor_row() const { return memory_[bda_cursor_pos + 1] + 1; }
+int Machine::cursor_column() const { return memory_[bda_cursor_pos] + 1; }
+bool Machine::cursor_hidden() const { return (cursor_shape() & 0x2000U) != 0; }
+
+void Machine::reset_palette() {
+    dac.fill(0);
+    palette.fill(0);
+    if (config_.display == Display::vga) {
+        // The default DAC's first 64 entries are the 64 EGA colours, so that
+        // the boot palette registers show the same colours as on an EGA.
+        for (uint8_t i = 0; i < 64; ++i) dac[i] = ega_colour(i);
+    }
+    if (has_palette()) {
+        for (size_t i = 0; i < boot_palette.size(); ++i) palette[i] = boot_palette[i];
+    }
+}
+
+void Machine::set_video_mode(uint8_t mode) {
+    const bool keep_memory = (mode & 0x80U) != 0;
+    mode &= 0x7FU;
+    if (is_mono())
+        mode = 7;  // a monochrome adapter knows only mode 7
+    else if (mode == 7)
+        mode = 3;  // and a colour one has no mode 7
+    write8(bda_video_mode, mode);
+    write16(bda_columns, 80);
+    write8(bda_active_page, 0);
+    write16(bda_crtc_base, static_cast<uint16_t>(is_mono() ? 0x3B4 : 0x3D4));
+    for (uint32_t i = 0; i < 16; ++i) write8(bda_cursor_pos + i, 0);
+    write16(bda_cursor_shape, static_cast<uint16_t>(is_mono() ? 0x0B0C : 0x0607));
+    if (!keep_memory) {
+        const uint32_t base = linear(text_segment(), 0);
+        for (uint32_t i = 0; i < 0x4000; i += 2) {
+            memory_[base + i] = 0x20;
+            memory_[base + i + 1] = 0x07;
+        }
+    }
+    reset_palette();
+}
+
+// --- interrupts ---
+
+std::vector<CallRecord> Machine::calls_to(uint8_t number) const {
+    std::vector<CallRecord> out;
+    for (const CallRecord& c : calls)
+        if (c.number == number) out.push_back(c);
+    return out;
+}
+
+uint16_t Machine::interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out) {
+    CallRecord record{number, in, {}, 0};
+    RegisterBlock r = in;
+    uint16_t flags = 0x0202;  // interrupts on, reserved bit 1
+    // Log the call before it runs, so that a program that ends inside it
+    // (function 4Ch) still shows the call; the reply is filled in after.
+    calls.push_back(record);
+    const size_t index = calls.size() - 1;
+    auto finish = [&] {
+        r.carry = (flags & pc::carry_flag) ? 1 : 0;
+        calls[index].out = r;
+        calls[index].flags = flags;
+        if (on_call) on_call(calls[index]);
+        out = r;
+    };
+    try {
+        switch (number) {
+            case 0x10: int10(r, flags); break;
+            case 0x13: int13(r, flags); break;
+            case 0x21: int21(r, flags); break;
+            default: break;  // no handler: an IRET that changes nothing
+        }
+    } catch (const ProgramExit&) {
+        finish();
+        throw;
+    }
+    finish();
+    return flags;
+}
+
+void Machine::int10(RegisterBlock& r, uint16_t& flags) {
+    (void)flags;
+    const uint8_t page = r.bh();
+    switch (r.ah()) {
+        case 0x00:  // set video mode
+            set_video_mode(r.al());
+            break;
+        case 0x01:  // set cursor shape
+            write16(bda_cursor_shape, r.cx);
+            break;
+        case 0x02:  // set cursor position (stored as given, even off the screen)
+            write8(bda_cursor_pos + 2U * (page & 7U), r.dl());
+            write8(bda_cursor_pos + 2U * (page & 7U) + 1, r.dh());
+            break;
+        case 0x03:  // read cursor position and shape
+            r.cx = cursor_shape();
+            r.set_dl(memory_[bda_cursor_pos + 2U * (page & 7U)]);
+            r.set_dh(memory_[bda_cursor_pos + 2U * (page & 7U) + 1]);
+            break;
+        case 0x0F:  // read video mode
+            r.set_al(video_mode());
+            r.set_ah(80);
+            r.set_bh(memory_[bda_active_page]);
+            break;
+        case 0x10:  // palette: EGA and VGA only; a CGA or MDA BIOS ignores it
+            if (!has_palette()) break;
+            switch (r.al()) {
+                case 0x00:  // set one palette register
+                    if (r.bl() < 16) palette[r.bl()] = r.bh() & 0x3FU;
+                    break;
+                case 0x07:  // read one palette register (VGA)
+                    if (is_vga() && r.bl() < 17) r.set_bh(palette[r.bl()]);
+                    break;
+                case 0x10:  // set one DAC register (VGA)
+                    if (is_vga())
+                        dac[r.bx & 0xFFU] =
+                            ((r.dh() & 0x3FU) << 16U) | ((r.ch() & 0x3FU) << 8U) | (r.cl() & 0x3FU);
+                    break;
+                case 0x15:  // read one DAC register (VGA)
+                    if (is_vga()) {
+                        const uint32_t v = dac[r.bx & 0xFFU];
+                        r.set_dh(static_cast<uint8_t>(v >> 16U));
+                        r.set_ch(static_cast<uint8_t>(v >> 8U));
+                        r.set_cl(static_cast<uint8_t>(v));
+                    }
+                    break;
+                default: break;
+            }
+            break;
+        case 0x12:  // alternate select; BL=10h: EGA information
+            if (r.bl() == 0x10 && has_palette()) {
+                r.bx = 0x0003;  // colour monitor, 256 KiB
+                r.cx = 0x0009;  // feature bits 0, switches 1001b
+            }
+            break;
+        case 0x1A:  // display combination (VGA only)
+            if (r.al() == 0x00 && is_vga()) {
+                r.set_al(0x1A);
+                r.bx = 0x0008;  // VGA with analog colour display, no second display
+            }
+            break;
+        default: break;
+    }
+}
+
+void Machine::int13(RegisterBlock& r, uint16_t& flags) {
+    const uint8_t drive = r.dl();
+    const bool fixed = (drive & 0x80U) != 0;
+    const size_t index = drive & 0x7FU;
+    DiskState* disk = (fixed && index < disks.size()) ? &disks[index] : nullptr;
+    auto fail = [&](uint8_t status) {
+        r.set_ah(status);
+        flags |= pc::carry_flag;
+    };
+    switch (r.ah()) {
+        case 0x08: {  // read drive parameters
+            if (disk == nullptr) {
+                fail(0x07);  // drive parameter activity failed; every other register as it was
+                break;
+            }
+            // Cylinder numbers go up to 1023 in the 10-bit field; a larger
+            // drive reports 1023 as its highest, as real firmware does.
+            uint16_t highest = static_cast<uint16_t>(disk->geometry.cylinders - 1U);
+            if (highest > 1023) highest = 1023;
+            r.ax = 0;
+            r.set_bl(0);
+            r.set_ch(static_cast<uint8_t>(highest & 0xFFU));
+            r.set_cl(static_cast<uint8_t>(((highest >> 2U) & 0xC0U) | (disk->geometry.sectors & 0x3FU)));
+            r.set_dh(static_cast<uint8_t>(disk->geometry.heads - 1U));
+            r.set_dl(static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size()));
+            break;
+        }
+        case 0x0C: {  // seek
+            if (disk == nullptr) {
+                fail(0x01);
+                break;
+            }
+            const auto cylinder = static_cast<uint16_t>(r.ch() | ((r.cl() & 0xC0U) << 2U));
+            // The drive reaches its last cylinder and the one beyond it that
+            // parameters calls do not report (the landing cylinder).
+            if (cylinder > disk->geometry.cylinders || r.dh() >= disk->geometry.heads) {
+                fail(0x40);  // seek failed
+                break;
+            }
+            disk->head_cylinder = cylinder;
+            disk->head = r.dh();
+            ++disk->seeks;
+            r.set_ah(0);
+            break;
+        }
+        default:
+            fail(0x01);  // invalid function
+            break;
+    }
+    if (config_.disk_error) {
+        r.set_ah(*config_.disk_error);
+        flags |= pc::carry_flag;
+    }
+}
+
+std::optional<uint8_t> Machine::next_key(bool wait) {
+    if (keys.empty() && key_source != nullptr) {
+        if (wait && on_key_wait) on_key_wait();
+        std::optional<uint8_t> k = wait ? key_source->wait_key() : key_source->poll_key();
+        if (k) keys.push_back(*k);
+    }
+    if (keys.empty()) {
+        if (wait) throw KeysExhausted{};
+        return std::nullopt;
+    }
+    const uint8_t k = keys.front();
+    keys.pop_front();
+    ++keys_read;
+    return k;
+}
+
+void Machine::console_output(uint8_t ch) {
+    if (ch == 7) ++beeps;
+    const char c = static_cast<char>(ch);
+    dos_write(1, &c, 1);
+}
+
+uint16_t Machine::dos_write(uint16_t handle, const char* bytes, uint16_t count) {
+    if (output_sink)
+        output_sink(handle, bytes, count);
+    else if (handle == 1 || handle == 2)
+        standard_output.append(bytes, count);
+    return count;
+}
+
+void Machine::int21(RegisterBlock& r, uint16_t& flags) {
+    switch (r.ah()) {
+        case 0x02:  // character output
+            console_output(r.dl());
+            r.set_al(r.dl());
+            break;
+        case 0x06:  // direct console I/O: DL=FFh polls, anything else is output
+            if (r.dl() == 0xFF) {
+                const std::optional<uint8_t> k = next_key(false);
+                if (k) {
+                    r.set_al(*k);
+                } else {
+                    r.set_al(0);
+                    flags |= pc::zero_flag;
+                }
+            } else {
+                console_output(r.dl());
+                r.set_al(r.dl());
+            }
+            break;
+        case 0x07:  // console input without echo, no Ctrl-C check
+        case 0x08:  // console input without echo
+            r.set_al(*next_key(true));
+            break;
+        case 0x30:  // DOS version: 5.0
+            r.ax = 0x0005;
+            r.bx = 0xFF00;
+            r.cx = 0x0000;
+            break;
+        case 0x33:  // Ctrl-Break checking
+            if (r.al() == 0x00) {
+                r.set_dl(break_checking ? 1 : 0);
+            } else if (r.al() == 0x01) {
+                break_checking = r.dl() != 0;
+            } else {
+                r.set_al(0xFF);
+            }
+            break;
+        case 0x4C:  // end of program
+            throw ProgramExit{r.al()};
+        default:  // an unknown function: DOS answers AL=0
+            r.set_al(0);
+            break;
+    }
+}
+
+// --- ports ---
+
+uint8_t Machine::port_in(uint16_t port) {
+    uint8_t value = 0xFF;  // an open bus
+    port_log.push_back({port, value, false});
+    return value;
+}
+void Machine::port_out(uint16_t port, uint8_t value) { port_log.push_back({port, value, true}); }
+
+}  // namespace emu

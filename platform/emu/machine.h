@@ -1,0 +1,186 @@
+// The emulated PC of the Linux programs: a PC at the level of its firmware
+// and DOS calls, not an instruction emulator. It keeps a 1 MiB memory image
+// (text video memory at B8000h and B0000h, the BIOS data area at 400h) and
+// answers INT 10h, 13h and 21h as the real firmware and DOS do. Everything a
+// program does to it is observable: memory, DAC and palette, firmware call
+// log, port log, keys consumed, beeps, head positions.
+#pragma once
+
+#include "platform/pc.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace emu {
+
+enum class Display : uint8_t { vga, ega, cga, mda, hercules };
+
+struct Disk {
+    uint16_t cylinders = 0;  // 1 to 65535
+    uint16_t heads = 0;      // 1 to 256
+    uint8_t sectors = 0;     // 1 to 63
+};
+
+struct Config {
+    std::vector<Disk> disks{{615, 4, 17}, {820, 6, 26}};
+    std::optional<uint8_t> disk_error;  // every INT 13h call fails with this AH
+    Display display = Display::vga;
+    int cursor_row = 1;  // 1-based text cursor at start
+    int cursor_column = 1;
+};
+
+// One firmware interrupt as the program raised it and as it came back.
+struct CallRecord {
+    uint8_t number = 0;
+    RegisterBlock in{};
+    RegisterBlock out{};
+    uint16_t flags = 0;
+};
+
+struct PortAccess {
+    uint16_t port = 0;
+    uint8_t value = 0;
+    bool write = false;
+};
+
+// Thrown through the program when it ends (INT 21h function 4Ch).
+struct ProgramExit {
+    uint8_t status = 0;
+};
+
+// Thrown when the program waits for a key and no key will ever come.
+struct KeysExhausted {};
+
+// Where keys come from once the machine's own queue is empty.
+class KeySource {
+  public:
+    KeySource() = default;
+    KeySource(const KeySource&) = delete;
+    KeySource& operator=(const KeySource&) = delete;
+    virtual ~KeySource() = default;
+    // Blocks until a key byte is there; nullopt when no key will come.
+    virtual std::optional<uint8_t> wait_key() = 0;
+    // Returns a key byte if one is there now, without waiting.
+    virtual std::optional<uint8_t> poll_key() = 0;
+};
+
+class Machine {
+  public:
+    static constexpr uint32_t memory_size = 0x100000;
+    static constexpr uint16_t colour_segment = 0xB800;
+    static constexpr uint16_t mono_segment = 0xB000;
+    static constexpr uint16_t psp = 0x1000;  // where the program is "loaded"
+
+    explicit Machine(Config config = {});
+
+    [[nodiscard]] const Config& config() const { return config_; }
+
+    // --- memory (addresses wrap at 1 MiB as on an 8086) ---
+    static uint32_t linear(uint16_t segment, uint16_t offset) {
+        return ((static_cast<uint32_t>(segment) << 4U) + offset) & (memory_size - 1U);
+    }
+    uint8_t read8(uint32_t address);
+    void write8(uint32_t address, uint8_t value);
+    uint16_t read16(uint32_t address);
+    void write16(uint32_t address, uint16_t value);
+    std::vector<uint8_t>& memory() { return memory_; }
+
+    // The visible text page of the display's segment: 4000 bytes.
+    [[nodiscard]] uint16_t text_segment() const;
+    [[nodiscard]] std::vector<uint8_t> screen_dump() const;
+    // Cell (row, column), 1-based, of the visible page.
+    [[nodiscard]] uint8_t char_at(int row, int column) const;
+    [[nodiscard]] uint8_t attr_at(int row, int column) const;
+    // Row text (characters only) from column, count characters.
+    [[nodiscard]] std::string text_at(int row, int column, int count) const;
+
+    // --- firmware and DOS ---
+    uint16_t interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out);
+    std::vector<CallRecord> calls;                   // every interrupt raised
+    std::function<void(const CallRecord&)> on_call;  // e.g. the trace writer
+    [[nodiscard]] std::vector<CallRecord> calls_to(uint8_t number) const;
+
+    uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count);
+
+    // --- video state (BIOS state lives in the BIOS data area) ---
+    [[nodiscard]] uint8_t video_mode() const;
+    [[nodiscard]] uint16_t cursor_shape() const;  // as AH=03h reports it
+    [[nodiscard]] int cursor_row() const;         // 1-based
+    [[nodiscard]] int cursor_column() const;      // 1-based
+    [[nodiscard]] bool cursor_hidden() const;
+    std::array<uint32_t, 256> dac{};         // 0x00RRGGBB, 6 bits each
+    std::array<uint8_t, 17> palette{};       // attribute palette registers, 16 = overscan
+    [[nodiscard]] bool has_palette() const;  // EGA or VGA
+    [[nodiscard]] bool is_vga() const { return config_.display == Display::vga; }
+    [[nodiscard]] bool is_mono() const;
+
+    // --- disks ---
+    struct DiskState {
+        Disk geometry;
+        uint16_t head_cylinder = 0;  // where the heads are now
+        uint8_t head = 0;
+        int seeks = 0;
+    };
+    std::vector<DiskState> disks;
+
+    // --- console and keyboard ---
+    std::deque<uint8_t> keys;         // typed and not yet read
+    KeySource* key_source = nullptr;  // asked when keys is empty
+    int keys_read = 0;                // bytes delivered to the program
+    int beeps = 0;                    // console output of character 7
+    bool break_checking = true;       // DOS Ctrl-Break flag
+    std::string standard_output;      // bytes written to handle 1 (and 2 if no sink)
+    std::function<void(uint16_t handle, const char*, size_t)> output_sink;  // replaces the string
+    std::function<void()> on_key_wait;                                      // the presenter refreshes here
+    void type(const std::string& bytes) { keys.insert(keys.end(), bytes.begin(), bytes.end()); }
+
+    // --- ports ---
+    uint8_t port_in(uint16_t port);
+    void port_out(uint16_t port, uint8_t value);
+    std::vector<PortAccess> port_log;
+    bool interrupts_enabled = true;
+
+    // --- BIOS timer: 0040:006Ch, from clock() seconds since midnight ---
+    std::function<double()> clock;                        // default: host local time
+    void set_clock_fixed(double seconds_since_midnight);  // for tests: a clock that stands still
+
+  private:
+    void int10(RegisterBlock& r, uint16_t& flags);
+    void int13(RegisterBlock& r, uint16_t& flags);
+    void int21(RegisterBlock& r, uint16_t& flags);
+    void set_video_mode(uint8_t mode);
+    void reset_palette();
+    void update_ticks();
+    std::optional<uint8_t> next_key(bool wait);
+    void console_output(uint8_t ch);
+
+    Config config_;
+    std::vector<uint8_t> memory_;
+    uint32_t last_ticks_ = 0;
+    bool ticks_started_ = false;
+};
+
+// The machine that the PC layer of the Linux build talks to.
+Machine& machine();
+void attach(Machine* m);
+
+// Makes a machine current for the lifetime of the guard (tests, host).
+class Attach {
+  public:
+    explicit Attach(Machine& m) : previous_(current_or_null()) { attach(&m); }
+    Attach(const Attach&) = delete;
+    Attach& operator=(const Attach&) = delete;
+    ~Attach() { attach(previous_); }
+
+  private:
+    static Machine* current_or_null();
+    Machine* previous_;
+};
+
+}  // namespace emu

@@ -1,0 +1,80 @@
+// The PC layer of the Linux build: every call goes to the current emulated PC.
+#include "platform/emu/machine.h"
+#include "platform/pc.h"
+
+void far_copy(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, uint16_t dst_offset,
+              uint16_t count) {
+    emu::Machine& m = emu::machine();
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t b = m.read8(emu::Machine::linear(src_segment, static_cast<uint16_t>(src_offset + i)));
+        m.write8(emu::Machine::linear(dst_segment, static_cast<uint16_t>(dst_offset + i)), b);
+    }
+}
+
+namespace pc {
+
+uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out) {
+    return emu::machine().interrupt(number, in, out);
+}
+
+uint8_t peek_byte(uint16_t segment, uint16_t offset) {
+    return emu::machine().read8(emu::Machine::linear(segment, offset));
+}
+uint16_t peek_word(uint16_t segment, uint16_t offset) {
+    emu::Machine& m = emu::machine();
+    return static_cast<uint16_t>(
+        m.read8(emu::Machine::linear(segment, offset)) |
+        (m.read8(emu::Machine::linear(segment, static_cast<uint16_t>(offset + 1))) << 8U));
+}
+void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) {
+    emu::machine().write8(emu::Machine::linear(segment, offset), value);
+}
+void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
+    emu::Machine& m = emu::machine();
+    m.write8(emu::Machine::linear(segment, offset), static_cast<uint8_t>(value & 0xFFU));
+    m.write8(emu::Machine::linear(segment, static_cast<uint16_t>(offset + 1)),
+             static_cast<uint8_t>(value >> 8U));
+}
+
+// Offsets wrap inside the segment, as a real-mode string move does.
+void copy_from_far(void* destination, uint16_t segment, uint16_t offset, uint16_t count) {
+    auto* d = static_cast<uint8_t*>(destination);
+    for (uint16_t i = 0; i < count; ++i) d[i] = peek_byte(segment, static_cast<uint16_t>(offset + i));
+}
+void copy_to_far(uint16_t segment, uint16_t offset, const void* source, uint16_t count) {
+    const auto* s = static_cast<const uint8_t*>(source);
+    for (uint16_t i = 0; i < count; ++i) poke_byte(segment, static_cast<uint16_t>(offset + i), s[i]);
+}
+
+uint8_t port_in(uint16_t port) { return emu::machine().port_in(port); }
+void port_out(uint16_t port, uint8_t value) { emu::machine().port_out(port, value); }
+
+void disable_interrupts() { emu::machine().interrupts_enabled = false; }
+void enable_interrupts() { emu::machine().interrupts_enabled = true; }
+
+uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count) {
+    // Logged as the INT 21h function 40h call it is on DOS; DS:DX points
+    // into the program, which the emulated PC does not hold.
+    emu::Machine& m = emu::machine();
+    RegisterBlock r{};
+    r.ax = 0x4000;
+    r.bx = handle;
+    r.cx = count;
+    emu::CallRecord record{0x21, r, r, 0x0202};
+    m.dos_write(handle, bytes, count);
+    record.out.ax = count;
+    m.calls.push_back(record);
+    if (m.on_call) m.on_call(record);
+    return count;
+}
+
+uint16_t psp_segment() { return emu::Machine::psp; }
+
+void exit_program(uint8_t status) {
+    RegisterBlock r{};
+    r.ax = static_cast<uint16_t>(0x4C00U | status);
+    emu::machine().interrupt(0x21, r, r);
+    throw emu::ProgramExit{status};  // not reached: function 4Ch does not return
+}
+
+}  // namespace pc

@@ -1,0 +1,28 @@
+// Small helpers shared by every program.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+// Formats into buffer (size bytes, the terminating zero included) with the
+// conversions %d (int), %u and %x (unsigned), and %% . Never writes past
+// size bytes: the text is cut to fit and always ends with a zero when size is
+// at least 1. Returns the number of characters stored, the zero not counted.
+int16_t format_text(char* buffer, uint16_t size, const char* format, ...);
+int16_t format_text_v(char* buffer, uint16_t size, const char* format, va_list args);
+
+// Upper-cases a to z; every other byte comes back unchanged.
+uint8_t to_upper(uint8_t ch);
+
+// One character to the console through DOS function 06h; 7 beeps.
+void console_put(uint8_t ch);
+
+// Length of a zero-terminated string.
+uint16_t text_length(const char* text);
+
+// Formatted printing to standard output in DOS text mode: every "\n" goes
+// out as carriage return and line feed. A line longer than 255 characters is
+// cut.
+void print_text(const char* format, ...);
+// Writes text to standard output in DOS text mode.
+void write_text(const char* text);

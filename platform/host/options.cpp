@@ -1,0 +1,306 @@
+#include "platform/host/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace host {
+namespace {
+
+// A whole decimal number in [low, high], nothing else.
+std::optional<long> number_in(const std::string& s, long low, long high) {
+    if (s.empty() || s.size() > 6) return std::nullopt;
+    long v = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    if (v < low || v > high) return std::nullopt;
+    return v;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (const char c : s) {
+        if (c == sep) {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    parts.push_back(cur);
+    return parts;
+}
+
+std::optional<emu::Disk> parse_disk(const std::string& s) {
+    const std::vector<std::string> p = split(s, ':');
+    if (p.size() != 3) return std::nullopt;
+    const auto c = number_in(p[0], 1, 65535);
+    const auto h = number_in(p[1], 1, 256);
+    const auto sec = number_in(p[2], 1, 63);
+    if (!c || !h || !sec) return std::nullopt;
+    return emu::Disk{static_cast<uint16_t>(*c), static_cast<uint16_t>(*h), static_cast<uint8_t>(*sec)};
+}
+
+std::optional<int> hex_byte(const std::string& s) {
+    if (s.empty() || s.size() > 2) return std::nullopt;
+    int v = 0;
+    for (const char c : s) {
+        int d = 0;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+struct NamedKey {
+    const char* name;
+    bool extended;
+    uint8_t code;
+};
+constexpr NamedKey named_keys[] = {
+    {"Enter", false, 13}, {"Esc", false, 27},   {"Tab", false, 9},  {"Backspace", false, 8},
+    {"Up", true, 72},     {"Down", true, 80},   {"Left", true, 75}, {"Right", true, 77},
+    {"Home", true, 71},   {"End", true, 79},    {"PgUp", true, 73}, {"PgDn", true, 81},
+    {"Insert", true, 82}, {"Delete", true, 83},
+};
+// Scan codes of the letters A to Z, for Alt+letter.
+constexpr uint8_t alt_letter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+std::optional<std::string> named_key(const std::string& name) {
+    for (const NamedKey& k : named_keys) {
+        if (name == k.name) {
+            return k.extended ? std::string{'\0', static_cast<char>(k.code)}
+                              : std::string(1, static_cast<char>(k.code));
+        }
+    }
+    if (name.size() >= 2 && name[0] == 'F') {
+        if (const auto n = number_in(name.substr(1), 1, 10))
+            return std::string{'\0', static_cast<char>(58 + *n)};
+    }
+    if (name.size() == 5 && name.compare(0, 4, "Alt+") == 0) {
+        char letter = name[4];
+        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+        if (letter >= 'A' && letter <= 'Z')
+            return std::string{'\0', static_cast<char>(alt_letter[letter - 'A'])};
+    }
+    if (name.size() == 4 && (name.compare(0, 2, "0x") == 0 || name.compare(0, 2, "0X") == 0)) {
+        if (const auto b = hex_byte(name.substr(2))) return std::string(1, static_cast<char>(*b));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_key_script(const std::string& script, std::string& error) {
+    std::string out;
+    for (size_t i = 0; i < script.size(); ++i) {
+        const char c = script[i];
+        if (c != '{') {
+            out.push_back(c);
+            continue;
+        }
+        if (i + 1 < script.size() && script[i + 1] == '{') {
+            out.push_back('{');
+            ++i;
+            continue;
+        }
+        const size_t close = script.find('}', i + 1);
+        if (close == std::string::npos) {
+            error = "unclosed { at position " + std::to_string(i + 1);
+            return std::nullopt;
+        }
+        const std::string name = script.substr(i + 1, close - i - 1);
+        const auto bytes = named_key(name);
+        if (!bytes) {
+            error = "unknown key {" + name + "}";
+            return std::nullopt;
+        }
+        out += *bytes;
+        i = close;
+    }
+    return out;
+}
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    bool disks_given = false;
+    bool no_disks = false;
+    std::vector<emu::Disk> disks;
+    bool options_done = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (options_done || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+            o.arguments.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            options_done = true;
+            continue;
+        }
+        // --name=value or --name value
+        std::string name = a;
+        std::optional<std::string> inline_value;
+        if (const size_t eq = a.find('='); eq != std::string::npos) {
+            name = a.substr(0, eq);
+            inline_value = a.substr(eq + 1);
+        }
+        auto value = [&]() -> std::optional<std::string> {
+            if (inline_value) return inline_value;
+            if (i + 1 < args.size()) return args[++i];
+            error = name + ": missing value";
+            return std::nullopt;
+        };
+        auto flag = [&](bool& target) {
+            if (inline_value) {
+                error = name + ": takes no value";
+                return false;
+            }
+            target = true;
+            return true;
+        };
+        if (name == "--disk") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            const auto d = parse_disk(*v);
+            if (!d) {
+                error = "--disk " + *v + ": expected C:H:S with C 1-65535, H 1-256, S 1-63";
+                return std::nullopt;
+            }
+            disks.push_back(*d);
+            disks_given = true;
+        } else if (name == "--no-disks") {
+            if (!flag(no_disks)) return std::nullopt;
+        } else if (name == "--disk-error") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            const auto b = hex_byte(*v);
+            if (!b) {
+                error = "--disk-error " + *v + ": expected a hex byte such as 80";
+                return std::nullopt;
+            }
+            o.machine.disk_error = static_cast<uint8_t>(*b);
+        } else if (name == "--display") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            static const std::pair<const char*, emu::Display> kinds[] = {
+                {"vga", emu::Display::vga},
+                {"ega", emu::Display::ega},
+                {"cga", emu::Display::cga},
+                {"mda", emu::Display::mda},
+                {"hercules", emu::Display::hercules}};
+            bool found = false;
+            for (const auto& [k, d] : kinds) {
+                if (*v == k) {
+                    o.machine.display = d;
+                    found = true;
+                }
+            }
+            if (!found) {
+                error = "--display " + *v + ": expected vga, ega, cga, mda or hercules";
+                return std::nullopt;
+            }
+        } else if (name == "--cursor") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            const std::vector<std::string> p = split(*v, ':');
+            const auto r = p.size() == 2 ? number_in(p[0], 1, 25) : std::nullopt;
+            const auto c = p.size() == 2 ? number_in(p[1], 1, 80) : std::nullopt;
+            if (!r || !c) {
+                error = "--cursor " + *v + ": expected ROW:COLUMN with row 1-25, column 1-80";
+                return std::nullopt;
+            }
+            o.machine.cursor_row = static_cast<int>(*r);
+            o.machine.cursor_column = static_cast<int>(*c);
+        } else if (name == "--keys") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            std::string why;
+            const auto bytes = parse_key_script(*v, why);
+            if (!bytes) {
+                error = "--keys: " + why;
+                return std::nullopt;
+            }
+            o.keys += *bytes;
+            o.keys_given = true;
+        } else if (name == "--headless") {
+            if (!flag(o.headless)) return std::nullopt;
+        } else if (name == "--screen-dump" || name == "--screen-text" || name == "--trace") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = name + ": missing file name";
+                return std::nullopt;
+            }
+            (name == "--screen-dump"   ? o.screen_dump
+             : name == "--screen-text" ? o.screen_text
+                                       : o.trace) = *v;
+        } else if (name == "--help") {
+            if (!flag(o.help)) return std::nullopt;
+        } else if (name == "--version") {
+            if (!flag(o.version)) return std::nullopt;
+        } else {
+            error = name + ": unknown option (see --help)";
+            return std::nullopt;
+        }
+    }
+    if (no_disks && disks_given) {
+        error = "--no-disks: cannot be combined with --disk";
+        return std::nullopt;
+    }
+    if (no_disks) o.machine.disks.clear();
+    if (disks_given) o.machine.disks = disks;
+    return o;
+}
+
+std::string usage(const std::string& program) {
+    return "Usage: " + program +
+           " [OPTION]...\n"
+           "Runs " +
+           program +
+           " on an emulated PC shown in this terminal.\n"
+           "\n"
+           "Machine options:\n"
+           "  --disk C:H:S        add a fixed disk: C cylinders (1-65535), H heads (1-256),\n"
+           "                      S sectors per track (1-63); repeatable, the first is 80h.\n"
+           "                      Default: --disk 615:4:17 --disk 820:6:26\n"
+           "  --no-disks          a machine without fixed disks\n"
+           "  --disk-error HH     every INT 13h call fails with carry set and AH = HH (hex)\n"
+           "  --display KIND      vga (default), ega, cga, mda, hercules\n"
+           "  --cursor R:C        text cursor position at start (default 1:1)\n"
+           "  --keys SCRIPT       keys typed before any from the terminal: characters,\n"
+           "                      {Enter} {Esc} {Tab} {Backspace} {Up} {Down} {Left} {Right}\n"
+           "                      {Home} {End} {PgUp} {PgDn} {Insert} {Delete} {F1}-{F10}\n"
+           "                      {Alt+A}-{Alt+Z} {0xNN} (a raw byte) and {{ for {\n"
+           "  --headless          draw nothing; keys from --keys, else raw bytes from\n"
+           "                      standard input (also when standard output is no terminal)\n"
+           "  --screen-dump FILE  at exit write the 4000 bytes of the text page\n"
+           "  --screen-text FILE  at exit write the 25 rows as UTF-8 text\n"
+           "  --trace FILE        one line per firmware interrupt\n"
+           "  --help, --version   this text; the version\n"
+           "\n"
+           "Exit status: the program's own; 2 for a malformed option; 3 when a headless\n"
+           "run waits for a key and none is left.\n";
+}
+
+std::string trace_line(const emu::CallRecord& c) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "INT %02X AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X -> "
+                  "AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X CF=%u",
+                  c.number, c.in.ax, c.in.bx, c.in.cx, c.in.dx, c.in.si, c.in.di, c.out.ax, c.out.bx,
+                  c.out.cx, c.out.dx, c.out.si, c.out.di, static_cast<unsigned>(c.out.carry));
+    return line;
+}
+
+}  // namespace host

@@ -1,0 +1,38 @@
+// Machine options of the Linux programs: they set up the emulated PC.
+#pragma once
+
+#include "platform/emu/machine.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Options {
+    emu::Config machine;
+    std::string keys;  // bytes typed before any from the terminal
+    bool keys_given = false;
+    bool headless = false;
+    std::string screen_dump;  // file for the 4000-byte page dump
+    std::string screen_text;  // file for the UTF-8 rows
+    std::string trace;        // file for the firmware call log
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> arguments;  // the program's own command line
+};
+
+// Parses argv[1..]. On a malformed option returns nullopt with a one-line
+// message naming the option in error.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+
+// Key script: a literal character is its byte, {Name} a named key (extended
+// keys as 0 then the code), {0xNN} a raw byte, {{ a literal {.
+std::optional<std::string> parse_key_script(const std::string& script, std::string& error);
+
+std::string usage(const std::string& program);
+
+// One trace line for a firmware interrupt.
+std::string trace_line(const emu::CallRecord& call);
+
+}  // namespace host

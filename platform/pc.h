@@ -1,0 +1,114 @@
+// The PC layer: everything the system needs of an IBM PC and DOS.
+//
+// This is the one interface with two implementations: platform/dos/ drives the
+// real machine in real mode, platform/emu/ answers from the emulated PC that
+// the Linux programs carry. Everything above it is portable and goes through
+// these calls for every firmware interrupt, every access to memory outside the
+// program (video memory, the BIOS data area), every port and interrupt switch.
+#pragma once
+
+#include <cstdint>
+
+// Register image for a firmware interrupt, used as both input and output.
+// Layout (seven 16-bit words at offsets 0, 2, ... 12) is relied on by the
+// real-mode interrupt routine in platform/dos/crt0.S: do not reorder.
+struct RegisterBlock {
+    uint16_t ax;
+    uint16_t bx;
+    uint16_t cx;
+    uint16_t dx;
+    uint16_t si;
+    uint16_t di;
+    uint16_t carry;  // 1 when the firmware returned with the carry flag set
+
+    // Byte halves of the first four words: writing one half keeps the other.
+    [[nodiscard]] constexpr uint8_t al() const { return low(ax); }
+    [[nodiscard]] constexpr uint8_t ah() const { return high(ax); }
+    [[nodiscard]] constexpr uint8_t bl() const { return low(bx); }
+    [[nodiscard]] constexpr uint8_t bh() const { return high(bx); }
+    [[nodiscard]] constexpr uint8_t cl() const { return low(cx); }
+    [[nodiscard]] constexpr uint8_t ch() const { return high(cx); }
+    [[nodiscard]] constexpr uint8_t dl() const { return low(dx); }
+    [[nodiscard]] constexpr uint8_t dh() const { return high(dx); }
+    constexpr void set_al(uint8_t v) { set_low(ax, v); }
+    constexpr void set_ah(uint8_t v) { set_high(ax, v); }
+    constexpr void set_bl(uint8_t v) { set_low(bx, v); }
+    constexpr void set_bh(uint8_t v) { set_high(bx, v); }
+    constexpr void set_cl(uint8_t v) { set_low(cx, v); }
+    constexpr void set_ch(uint8_t v) { set_high(cx, v); }
+    constexpr void set_dl(uint8_t v) { set_low(dx, v); }
+    constexpr void set_dh(uint8_t v) { set_high(dx, v); }
+
+  private:
+    static constexpr uint8_t low(uint16_t w) { return static_cast<uint8_t>(w & 0xFFU); }
+    static constexpr uint8_t high(uint16_t w) { return static_cast<uint8_t>(w >> 8U); }
+    static constexpr void set_low(uint16_t& w, uint8_t v) { w = static_cast<uint16_t>((w & 0xFF00U) | v); }
+    static constexpr void set_high(uint16_t& w, uint8_t v) {
+        w = static_cast<uint16_t>((w & 0x00FFU) | static_cast<uint16_t>(v << 8U));
+    }
+};
+
+// Copies count bytes from src_segment:src_offset to dst_segment:dst_offset,
+// one byte at a time upwards. Both addresses are real-mode addresses; the
+// emulated PC wraps them inside its 1 MiB as an 8086 does.
+void far_copy(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, uint16_t dst_offset,
+              uint16_t count);
+
+namespace pc {
+
+// Flags register bits returned by firmware_interrupt.
+inline constexpr uint16_t carry_flag = 0x0001;
+inline constexpr uint16_t zero_flag = 0x0040;
+
+// Raises INT number with AX, BX, CX, DX, SI and DI loaded from in (segment
+// registers are not loaded), then stores the six registers and the carry flag
+// into out. in and out may be the same block. Returns the flags register as
+// the interrupt left it (for the zero flag of DOS function 06h).
+uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out);
+
+// Memory outside the program, by real-mode segment:offset.
+uint8_t peek_byte(uint16_t segment, uint16_t offset);
+uint16_t peek_word(uint16_t segment, uint16_t offset);
+void poke_byte(uint16_t segment, uint16_t offset, uint8_t value);
+void poke_word(uint16_t segment, uint16_t offset, uint16_t value);
+
+// Block copies between the program's own data and memory outside it.
+void copy_from_far(void* destination, uint16_t segment, uint16_t offset, uint16_t count);
+void copy_to_far(uint16_t segment, uint16_t offset, const void* source, uint16_t count);
+
+// I/O ports.
+uint8_t port_in(uint16_t port);
+void port_out(uint16_t port, uint8_t value);
+
+// The processor's interrupt flag.
+void disable_interrupts();
+void enable_interrupts();
+
+// Writes count bytes to a DOS file handle (1 is standard output) as they are:
+// no line-end translation. Returns the count written.
+uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count);
+
+// Segment of the program segment prefix: the command tail (length byte, then
+// the text, then 0Dh) lies at offset 80h.
+uint16_t psp_segment();
+
+// Ends the program through DOS with an exit status (errorlevel).
+[[noreturn]] void exit_program(uint8_t status);
+
+}  // namespace pc
+
+// A program's entry. Each program's entry file says PC_PROGRAM(function): on
+// DOS the start-up code calls the function and ends the program with its
+// result; on Linux a host main sets up the emulated PC from the command line,
+// then does the same.
+using ProgramEntry = int (*)();
+#if defined(PC_TARGET_DOS)
+#define PC_PROGRAM(entry, name) \
+    extern "C" int program_main() { return (entry)(); }
+#else
+namespace host {
+int run_program(int argc, char** argv, ProgramEntry entry, const char* name);
+}
+#define PC_PROGRAM(entry, name) \
+    int main(int argc, char** argv) { return host::run_program(argc, argv, (entry), (name)); }
+#endif
