@@ -1,5 +1,162 @@
+#include "fixture.h"
 #include "park/engine.h"
 
 #include <gtest/gtest.h>
 
-TEST(Cylinder, DecodeExamples) { EXPECT_EQ(decode_cylinder(0x0000), 0); }
+#include <vector>
+
+TEST(Cylinder, DecodeAndEncodeExamples) {
+    struct Case {
+        uint16_t cx;
+        uint16_t cylinder;
+    };
+    // Decoding drops the sector bits, so these are one-way.
+    for (const Case& c : std::vector<Case>{{0x0000, 0}, {0x2B41, 299}, {0x66D1, 870}, {0xFFFF, 1023}}) {
+        SCOPED_TRACE(c.cx);
+        EXPECT_EQ(decode_cylinder(c.cx), c.cylinder);
+    }
+    for (const Case& c : std::vector<Case>{{0x0000, 0}, {0x2C40, 300}, {0x6780, 615}, {0xFFC0, 1023}}) {
+        SCOPED_TRACE(c.cylinder);
+        EXPECT_EQ(encode_cylinder(c.cylinder), c.cx);
+    }
+}
+
+TEST(Cylinder, RoundTripOverTheTenBitField) {
+    for (uint16_t c = 0; c <= 1023; ++c) {
+        ASSERT_EQ(decode_cylinder(encode_cylinder(c)), c);
+        ASSERT_EQ(encode_cylinder(c) & 0x3F, 0) << "sector bits must be zero for " << c;
+    }
+    EXPECT_EQ(encode_cylinder(1024), 0x0000) << "bits above 9 are not carried over";
+}
+
+class ParkEngineTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        park_state = ParkState{};
+    }
+    // Runs the whole sequence and lists its events.
+    std::vector<ParkEvent> run() {
+        std::vector<ParkEvent> events;
+        park_sequence_start(park_state);
+        for (ParkEvent e = park_sequence_next(park_state);; e = park_sequence_next(park_state)) {
+            events.push_back(e);
+            if (e == ParkEvent::finished || events.size() > 20) break;
+        }
+        return events;
+    }
+    static emu::Config disks(std::vector<emu::Disk> d) {
+        emu::Config c;
+        c.disks = std::move(d);
+        return c;
+    }
+};
+
+TEST_F(ParkEngineTest, InitialStateAsLoaded) {
+    const ParkState s{};
+    EXPECT_EQ(s.drive, 0x80);
+    EXPECT_EQ(s.drive_count, 0);
+    EXPECT_EQ(s.cylinder, 0);
+    EXPECT_EQ(s.report_row, 3);
+    EXPECT_EQ(s.report_column, 1);
+    EXPECT_EQ(cx_cylinder_mask, 0x00C0);
+    EXPECT_EQ(cylinder_high_mask, 0x0300);
+}
+
+TEST_F(ParkEngineTest, RegistersHandedToTheFirmware) {
+    boot(disks({{615, 4, 17}, {820, 6, 26}}));
+    run();
+    const std::vector<emu::CallRecord> calls = m().calls_to(0x13);
+    ASSERT_EQ(calls.size(), 4U);
+
+    // The first query: AH=08h, DL=80h, zero in every other byte.
+    EXPECT_EQ(calls[0].in.ax, 0x0800);
+    EXPECT_EQ(calls[0].in.bx, 0);
+    EXPECT_EQ(calls[0].in.cx, 0);
+    EXPECT_EQ(calls[0].in.dx, 0x0080);
+    EXPECT_EQ(calls[0].in.si, 0);
+    EXPECT_EQ(calls[0].in.di, 0);
+
+    // Each seek: AH=0Ch, DL=drive, CX=park cylinder, and the DH, AL, BX, SI,
+    // DI of the parameters reply before it.
+    for (size_t i : {1U, 3U}) {
+        SCOPED_TRACE(i);
+        const RegisterBlock& reply = calls[i - 1].out;
+        const RegisterBlock& seek = calls[i].in;
+        EXPECT_EQ(seek.ah(), 0x0C);
+        EXPECT_EQ(seek.dl(), i == 1 ? 0x80 : 0x81);
+        EXPECT_EQ(seek.cx, encode_cylinder(static_cast<uint16_t>(decode_cylinder(reply.cx) + 1)));
+        EXPECT_EQ(seek.dh(), reply.dh());
+        EXPECT_EQ(seek.al(), reply.al());
+        EXPECT_EQ(seek.bx, reply.bx);
+        EXPECT_EQ(seek.si, reply.si);
+        EXPECT_EQ(seek.di, reply.di);
+    }
+    // The second query carries the first seek's reply in every byte but AH, DL.
+    EXPECT_EQ(calls[2].in.ax, static_cast<uint16_t>(0x0800 | calls[1].out.al()));
+    EXPECT_EQ(calls[2].in.cx, calls[1].out.cx);
+    EXPECT_EQ(calls[2].in.dh(), calls[1].out.dh());
+    EXPECT_EQ(calls[2].in.dl(), 0x81);
+
+    // The heads are one beyond the highest cylinder, at the highest head.
+    EXPECT_EQ(m().disks[0].head_cylinder, 615);
+    EXPECT_EQ(m().disks[0].head, 3);
+    EXPECT_EQ(m().disks[1].head_cylinder, 820);
+    EXPECT_EQ(m().disks[1].head, 5);
+}
+
+TEST_F(ParkEngineTest, EventsByDriveCount) {
+    using E = ParkEvent;
+    struct Case {
+        const char* what;
+        std::vector<emu::Disk> disks;
+        std::vector<ParkEvent> events;
+        size_t disk_calls;
+    };
+    const std::vector<Case> cases{
+        {"one drive", {{615, 4, 17}}, {E::queried, E::parked, E::one_drive, E::finished}, 2},
+        {"two drives",
+         {{615, 4, 17}, {820, 6, 26}},
+         {E::queried, E::parked, E::next_drive, E::queried, E::parked, E::finished},
+         4},
+        // Three drives: the first two are parked and no one-drive notice.
+        {"three drives",
+         {{615, 4, 17}, {820, 6, 26}, {306, 4, 17}},
+         {E::queried, E::parked, E::next_drive, E::queried, E::parked, E::finished},
+         4},
+        // No drive answers: nothing is reported or sought.
+        {"no drive", {}, {E::no_drive, E::finished}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot(disks(c.disks));
+        park_state = ParkState{};
+        EXPECT_EQ(run(), c.events);
+        EXPECT_EQ(m().calls_to(0x13).size(), c.disk_calls);
+    }
+}
+
+TEST_F(ParkEngineTest, ReplyWithCarryIsTakenAsItStands) {
+    // Every call fails with AH=80h (time-out) but returns good registers:
+    // the sequence runs as with a good reply.
+    emu::Config c = disks({{615, 4, 17}, {820, 6, 26}});
+    c.disk_error = 0x80;
+    boot(c);
+    EXPECT_EQ(run().size(), 6U);
+    EXPECT_EQ(m().calls_to(0x13).size(), 4U);
+    EXPECT_EQ(park_state.cylinder, 820);
+    EXPECT_EQ(m().calls_to(0x13)[0].out.carry, 1);
+}
+
+TEST_F(ParkEngineTest, LastEncodableCylinderIsNotWrappedToZero) {
+    // Highest cylinder 1023: one beyond does not fit the 10-bit field, and
+    // cylinder 0 holds the partition table. The heads go to 1023.
+    boot(disks({{1024, 16, 63}}));
+    run();
+    const std::vector<emu::CallRecord> calls = m().calls_to(0x13);
+    ASSERT_EQ(calls.size(), 2U);
+    EXPECT_EQ(decode_cylinder(calls[0].out.cx), 1023);
+    EXPECT_EQ(calls[1].in.cx, 0xFFC0);
+    EXPECT_EQ(park_state.cylinder, 1023);
+    EXPECT_EQ(m().disks[0].head_cylinder, 1023);
+}

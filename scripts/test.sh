@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds everything (the DOS .COM programs and the Linux programs under the
+# sanitizers) and runs every test: unit, end-to-end, DOSBox, tmux and fuzz.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake --preset dos >/dev/null
+cmake --build --preset dos -j "$jobs"
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs"
+if [ -f CMakePresets.json ] && grep -q '"name": "fuzz"' CMakePresets.json; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+fi
+
+status=0
+ctest --preset linux -j "$jobs" || status=$?
+if [ -d build/fuzz ] && grep -q '"name": "fuzz"' CMakePresets.json; then
+  ctest --test-dir build/fuzz --output-on-failure -j "$jobs" || status=$?
+fi
+exit "$status"

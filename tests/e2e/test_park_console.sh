@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# park_console as a user runs it: exact standard output bytes, exit status,
+# machine options, the trace file, and malformed options.
+set -u
+prog="$BIN/park_console"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+check() {  # name expected-status expected-stdout-file args...
+  local name=$1 want_status=$2 want=$3
+  shift 3
+  "$prog" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
+  local status=$?
+  if [ "$status" -ne "$want_status" ]; then echo "FAIL $name: status $status, want $want_status"; fail=1; fi
+  if ! cmp -s "$tmp/out" "$want"; then
+    echo "FAIL $name: stdout differs"; od -c "$tmp/out" | head -8; fail=1
+  fi
+}
+
+printf '\r\nLast track on drive No 1 is .. 614 - Parked at track 615\r\n\r\nLast track on drive No 2 is .. 819 - Parked at track 820\r\n' >"$tmp/two"
+printf '\r\nLast track on drive No 1 is .. 305 - Parked at track 306\r\n\r\nOnly one hard drive installed .. \r\n' >"$tmp/one"
+printf '\r\nNo hard drive installed .. \r\n' >"$tmp/none"
+: >"$tmp/empty"
+
+check "default machine" 0 "$tmp/two"
+check "one disk" 0 "$tmp/one" --disk 306:4:17
+check "disk error" 0 "$tmp/one" --disk 306:4:17 --disk-error 80
+check "no disks" 0 "$tmp/none" --no-disks
+for bad in "--disk 0:4:17" "--disk 615:4" "--disk abc" "--frobnicate"; do
+  # shellcheck disable=SC2086
+  check "malformed $bad" 2 "$tmp/empty" $bad
+  opt=${bad%% *}
+  if [ "$(wc -l <"$tmp/err")" -ne 1 ] || ! grep -q -- "$bad" "$tmp/err"; then
+    echo "FAIL malformed $bad: stderr should be one line naming it:"; cat "$tmp/err"; fail=1
+  fi
+  : "$opt"
+done
+
+# The trace: one line per interrupt, the first the parameters query of 80h.
+"$prog" --disk 615:4:17 --trace "$tmp/trace" >/dev/null
+first=$(grep '^INT 13' "$tmp/trace" | head -1)
+want='INT 13 AX=0800 BX=0000 CX=0000 DX=0080 SI=0000 DI=0000 -> AX=0000 BX=0000 CX=6691 DX=0301 SI=0000 DI=0000 CF=0'
+[ "$first" = "$want" ] || { echo "FAIL trace: $first"; fail=1; }
+seek=$(grep '^INT 13 AX=0C' "$tmp/trace" | head -1)
+[ "${seek:0:55}" = "INT 13 AX=0C00 BX=0000 CX=6780 DX=0380 SI=0000 DI=0000 " ] || { echo "FAIL seek trace: $seek"; fail=1; }
+
+"$prog" --help >"$tmp/help" || { echo "FAIL --help status"; fail=1; }
+grep -q -- '--disk C:H:S' "$tmp/help" || { echo "FAIL --help text"; fail=1; }
+"$prog" --version | grep -q '^park_console ' || { echo "FAIL --version"; fail=1; }
+
+[ "$fail" -eq 0 ] && echo "park_console end-to-end: ok"
+exit "$fail"

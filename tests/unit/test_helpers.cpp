@@ -1,0 +1,83 @@
+#include "fixture.h"
+#include "platform/helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+TEST(FormatText, Conversions) {
+    struct Case {
+        std::string expected;
+        std::string got;
+    };
+    char b[80];
+    auto f = [&b](auto... args) {
+        format_text(b, sizeof b, args...);
+        return std::string(b);
+    };
+    const std::vector<Case> cases{
+        {"Last track on drive No 1 is .. 614", f("Last track on drive No %x is .. %u", 1U, 614U)},
+        {"Parked at track 1024", f("Parked at track %d", 1024)},
+        {"-32768 0 65535 ffff 0", f("%d %d %u %x %x", -32768, 0, 65535U, 0xFFFFU, 0U)},
+        {"-2147483648", f("%d", static_cast<int>(0x80000000U))},
+        {"100% a%q", f("100%% a%q")},
+        {"end", f("end%")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+TEST(FormatText, NeverWritesPastItsBuffer) {
+    // A poisoned buffer with a guard zone after the size handed over.
+    for (uint16_t size = 0; size <= 12; ++size) {
+        SCOPED_TRACE(size);
+        std::array<char, 32> buf;
+        buf.fill('\x55');
+        const int16_t n = format_text(buf.data(), size, "abc %u %d %x", 123456789U, -42, 0xABCDU);
+        for (size_t i = size; i < buf.size(); ++i) ASSERT_EQ(buf[i], '\x55') << "byte " << i << " written";
+        if (size == 0) {
+            EXPECT_EQ(n, 0);
+            continue;
+        }
+        EXPECT_EQ(buf[static_cast<size_t>(n)], '\0');
+        EXPECT_EQ(n, size - 1 < 22 ? size - 1 : 22);
+        EXPECT_EQ(std::string(buf.data()), std::string("abc 123456789 -42 abcd").substr(0, static_cast<size_t>(n)));
+    }
+    EXPECT_EQ(format_text(nullptr, 10, "x"), 0);
+}
+
+TEST(ToUpper, OnlyLettersAToZ) {
+    for (int c = 0; c < 256; ++c) {
+        const auto u = static_cast<uint8_t>(c);
+        const uint8_t expected = (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : u;
+        ASSERT_EQ(to_upper(u), expected) << c;
+    }
+}
+
+class ConsoleTest : public MachineTest {};
+
+TEST_F(ConsoleTest, ConsolePutGoesThroughFunction06) {
+    console_put(7);
+    console_put('A');
+    ASSERT_EQ(m().calls.size(), 2U);
+    EXPECT_EQ(m().calls[0].number, 0x21);
+    EXPECT_EQ(m().calls[0].in.ax & 0xFF00, 0x0600);
+    EXPECT_EQ(m().calls[0].in.dl(), 7);
+    EXPECT_EQ(m().beeps, 1);
+    EXPECT_EQ(m().standard_output, std::string("\aA"));
+}
+
+TEST_F(ConsoleTest, TextModeLineEnds) {
+    print_text("a\nb\n\n%u\n", 5U);
+    EXPECT_EQ(m().standard_output, "a\r\nb\r\n\r\n5\r\n");
+}
+
+TEST_F(ConsoleTest, FarCopyMovesBytesBetweenSegments) {
+    for (uint16_t i = 0; i < 16; ++i) m().write8(emu::Machine::linear(0x2000, i), static_cast<uint8_t>(i + 1));
+    far_copy(0x2000, 0, 0x3000, 8, 16);
+    for (uint16_t i = 0; i < 16; ++i) EXPECT_EQ(m().read8(emu::Machine::linear(0x3000, static_cast<uint16_t>(8 + i))), i + 1);
+    EXPECT_EQ(m().read8(emu::Machine::linear(0x3000, 7)), 0);
+    EXPECT_EQ(m().read8(emu::Machine::linear(0x3000, 24)), 0);
+}
