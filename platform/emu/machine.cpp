@@ -357,13 +357,46 @@ std::optional<uint8_t> Machine::next_key(bool wait) {
 }
 
 void Machine::console_output(uint8_t ch) {
-    if (ch == 7) ++beeps;
+    if (ch == 7 && !console_on_screen) ++beeps;  // the teletype counts its own
     const char c = static_cast<char>(ch);
     dos_write(1, &c, 1);
 }
 
+void Machine::teletype(uint8_t ch) {
+    int row = memory_[bda_cursor_pos + 1];
+    int col = memory_[bda_cursor_pos];
+    const uint32_t base = linear(text_segment(), 0);
+    switch (ch) {
+        case 7: ++beeps; return;
+        case 8:
+            if (col > 0) --col;
+            break;
+        case 10: ++row; break;
+        case 13: col = 0; break;
+        default:
+            if (row < 25 && col < 80) memory_[base + 2U * static_cast<uint32_t>(row * 80 + col)] = ch;
+            if (++col >= 80) {
+                col = 0;
+                ++row;
+            }
+            break;
+    }
+    if (row >= 25) {  // scroll the whole page up, the new row in attribute 07h
+        for (uint32_t i = 0; i < 24U * 160U; ++i) memory_[base + i] = memory_[base + 160 + i];
+        for (uint32_t i = 24U * 160U; i < 4000U; i += 2) {
+            memory_[base + i] = ' ';
+            memory_[base + i + 1] = 0x07;
+        }
+        row = 24;
+    }
+    memory_[bda_cursor_pos] = static_cast<uint8_t>(col);
+    memory_[bda_cursor_pos + 1] = static_cast<uint8_t>(row);
+}
+
 uint16_t Machine::dos_write(uint16_t handle, const char* bytes, uint16_t count) {
-    if (output_sink)
+    if (console_on_screen && (handle == 1 || handle == 2)) {
+        for (uint16_t i = 0; i < count; ++i) teletype(static_cast<uint8_t>(bytes[i]));
+    } else if (output_sink)
         output_sink(handle, bytes, count);
     else if (handle == 1 || handle == 2)
         standard_output.append(bytes, count);

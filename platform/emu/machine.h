@@ -138,6 +138,11 @@ class Machine {
     std::string standard_output;      // bytes written to handle 1 (and 2 if no sink)
     std::function<void(uint16_t handle, const char*, size_t)> output_sink;  // replaces the string
     std::function<void()> on_key_wait;                                      // the presenter refreshes here
+    // When set, standard output and error are the console: bytes go onto the
+    // screen at the cursor as the BIOS teletype writes them (CR, LF, BS, BEL),
+    // as DOS does when they are not redirected.
+    bool console_on_screen = false;
+    void teletype(uint8_t ch);
     void type(const std::string& bytes) { keys.insert(keys.end(), bytes.begin(), bytes.end()); }
 
     // --- ports ---

@@ -155,6 +155,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name) {
         if (!presenter) std::fprintf(stderr, "%s: %s; running headless\n", name, error.c_str());
     }
     if (presenter) {
+        machine.console_on_screen = true;  // the terminal shows the DOS console
         machine.key_source = presenter.get();
         machine.on_key_wait = [&presenter] { presenter->refresh(); };
     } else {

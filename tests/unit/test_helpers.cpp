@@ -43,7 +43,8 @@ TEST(FormatText, NeverWritesPastItsBuffer) {
         }
         EXPECT_EQ(buf[static_cast<size_t>(n)], '\0');
         EXPECT_EQ(n, size - 1 < 22 ? size - 1 : 22);
-        EXPECT_EQ(std::string(buf.data()), std::string("abc 123456789 -42 abcd").substr(0, static_cast<size_t>(n)));
+        EXPECT_EQ(std::string(buf.data()),
+                  std::string("abc 123456789 -42 abcd").substr(0, static_cast<size_t>(n)));
     }
     EXPECT_EQ(format_text(nullptr, 10, "x"), 0);
 }
@@ -75,9 +76,27 @@ TEST_F(ConsoleTest, TextModeLineEnds) {
 }
 
 TEST_F(ConsoleTest, FarCopyMovesBytesBetweenSegments) {
-    for (uint16_t i = 0; i < 16; ++i) m().write8(emu::Machine::linear(0x2000, i), static_cast<uint8_t>(i + 1));
+    for (uint16_t i = 0; i < 16; ++i)
+        m().write8(emu::Machine::linear(0x2000, i), static_cast<uint8_t>(i + 1));
     far_copy(0x2000, 0, 0x3000, 8, 16);
-    for (uint16_t i = 0; i < 16; ++i) EXPECT_EQ(m().read8(emu::Machine::linear(0x3000, static_cast<uint16_t>(8 + i))), i + 1);
+    for (uint16_t i = 0; i < 16; ++i)
+        EXPECT_EQ(m().read8(emu::Machine::linear(0x3000, static_cast<uint16_t>(8 + i))), i + 1);
     EXPECT_EQ(m().read8(emu::Machine::linear(0x3000, 7)), 0);
     EXPECT_EQ(m().read8(emu::Machine::linear(0x3000, 24)), 0);
+}
+
+TEST_F(ConsoleTest, ConsoleOnScreenWritesAtTheCursorAsTheTeletype) {
+    m().console_on_screen = true;
+    print_text("ab\ncd");
+    console_put(7);
+    EXPECT_EQ(m().text_at(1, 1, 2), "ab");
+    EXPECT_EQ(m().text_at(2, 1, 2), "cd");
+    EXPECT_EQ(m().cursor_row(), 2);
+    EXPECT_EQ(m().cursor_column(), 3);
+    EXPECT_EQ(m().beeps, 1);
+    EXPECT_TRUE(m().standard_output.empty());
+    // At the bottom row a line end scrolls the page.
+    for (int i = 0; i < 24; ++i) print_text("\n");
+    EXPECT_EQ(m().text_at(1, 1, 2), "cd");
+    EXPECT_EQ(m().cursor_row(), 25);
 }

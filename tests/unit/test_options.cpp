@@ -16,7 +16,8 @@ TEST(Options, DefaultsAndDisks) {
     EXPECT_EQ(o->machine.disks[0].cylinders, 615);
     EXPECT_EQ(o->machine.disks[1].sectors, 26);
 
-    o = parse_options({"--disk", "65535:256:63", "--disk=1:1:1", "--display", "hercules", "--cursor", "12:30"}, error);
+    o = parse_options(
+        {"--disk", "65535:256:63", "--disk=1:1:1", "--display", "hercules", "--cursor", "12:30"}, error);
     ASSERT_TRUE(o) << error;
     ASSERT_EQ(o->machine.disks.size(), 2U);
     EXPECT_EQ(o->machine.disks[0].cylinders, 65535);
@@ -39,16 +40,26 @@ TEST(Options, MalformedOptionsNameTheOption) {
         std::string named;
     };
     const std::vector<Case> cases{
-        {{"--disk", "0:4:17"}, "--disk 0:4:17"},  {{"--disk", "615:4"}, "--disk 615:4"},
-        {{"--disk", "abc"}, "--disk abc"},        {{"--disk", "615:257:17"}, "--disk"},
-        {{"--disk", "615:4:64"}, "--disk"},        {{"--disk", "65536:4:17"}, "--disk"},
-        {{"--disk", "615:4:17:1"}, "--disk"},      {{"--disk", "-1:4:17"}, "--disk"},
-        {{"--disk"}, "--disk"},                    {{"--bogus"}, "--bogus"},
-        {{"--display", "svga"}, "--display"},      {{"--cursor", "26:1"}, "--cursor"},
-        {{"--cursor", "1:81"}, "--cursor"},        {{"--cursor", "0:0"}, "--cursor"},
-        {{"--disk-error", "xyz"}, "--disk-error"}, {{"--keys", "{Nope}"}, "--keys"},
-        {{"--keys", "{Enter"}, "--keys"},          {{"--no-disks", "--disk", "1:1:1"}, "--no-disks"},
-        {{"--headless=1"}, "--headless"},          {{"--trace", ""}, "--trace"},
+        {{"--disk", "0:4:17"}, "--disk 0:4:17"},
+        {{"--disk", "615:4"}, "--disk 615:4"},
+        {{"--disk", "abc"}, "--disk abc"},
+        {{"--disk", "615:257:17"}, "--disk"},
+        {{"--disk", "615:4:64"}, "--disk"},
+        {{"--disk", "65536:4:17"}, "--disk"},
+        {{"--disk", "615:4:17:1"}, "--disk"},
+        {{"--disk", "-1:4:17"}, "--disk"},
+        {{"--disk"}, "--disk"},
+        {{"--bogus"}, "--bogus"},
+        {{"--display", "svga"}, "--display"},
+        {{"--cursor", "26:1"}, "--cursor"},
+        {{"--cursor", "1:81"}, "--cursor"},
+        {{"--cursor", "0:0"}, "--cursor"},
+        {{"--disk-error", "xyz"}, "--disk-error"},
+        {{"--keys", "{Nope}"}, "--keys"},
+        {{"--keys", "{Enter"}, "--keys"},
+        {{"--no-disks", "--disk", "1:1:1"}, "--no-disks"},
+        {{"--headless=1"}, "--headless"},
+        {{"--trace", ""}, "--trace"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));

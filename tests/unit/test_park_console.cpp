@@ -81,7 +81,8 @@ TEST_F(ParkConsoleTest, QueryTextGoesOutBeforeTheSeek) {
     for (const emu::CallRecord& c : m().calls) order.emplace_back(c.number, c.in.ah());
     const auto seek = std::find(order.begin(), order.end(), std::make_pair<uint8_t, uint8_t>(0x13, 0x0C));
     ASSERT_NE(seek, order.end());
-    const auto first_write = std::find(order.begin(), order.end(), std::make_pair<uint8_t, uint8_t>(0x21, 0x40));
+    const auto first_write =
+        std::find(order.begin(), order.end(), std::make_pair<uint8_t, uint8_t>(0x21, 0x40));
     EXPECT_LT(first_write, seek);
     EXPECT_NE(std::find(seek, order.end(), std::make_pair<uint8_t, uint8_t>(0x21, 0x40)), order.end());
 }

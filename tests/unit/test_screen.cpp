@@ -118,8 +118,8 @@ TEST_F(ScreenTest, VideoConfigByDisplayKind) {
         uint16_t segment;
     };
     const std::vector<Case> cases{
-        {emu::Display::vga, adapter_vga, false, 0xB800}, {emu::Display::ega, adapter_ega, false, 0xB800},
-        {emu::Display::cga, adapter_cga, false, 0xB800}, {emu::Display::mda, adapter_mda, true, 0xB000},
+        {emu::Display::vga, adapter_vga, false, 0xB800},     {emu::Display::ega, adapter_ega, false, 0xB800},
+        {emu::Display::cga, adapter_cga, false, 0xB800},     {emu::Display::mda, adapter_mda, true, 0xB000},
         {emu::Display::hercules, adapter_mda, true, 0xB000},
     };
     for (const Case& c : cases) {
@@ -156,7 +156,8 @@ TEST_F(ScreenTest, PaletteRemapByAdapter) {
         int32_t colour;
         uint8_t value;
     };
-    for (const Case& c : std::vector<Case>{{0x1000, 0x10}, {0x2A0000, 0x01}, {0x3F3F3F, 0x3F}, {0x000015, 0x20}, {0, 0}}) {
+    for (const Case& c :
+         std::vector<Case>{{0x1000, 0x10}, {0x2A0000, 0x01}, {0x3F3F3F, 0x3F}, {0x000015, 0x20}, {0, 0}}) {
         SCOPED_TRACE(c.colour);
         scr_remap_palette(1, c.colour);
         EXPECT_EQ(m().palette[1], c.value);
