@@ -60,3 +60,12 @@ foreach(kind e2e dosbox tmux)
       ENVIRONMENT "BIN=${CMAKE_BINARY_DIR};DOS_BIN=${DOS_BUILD_DIR};SRC=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0")
   endforeach()
 endforeach()
+
+# Test-only programs run by the terminal tests (tests/tmux).
+file(GLOB TEST_PROGRAM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/programs/*.cpp)
+foreach(source IN LISTS TEST_PROGRAM_SOURCES)
+  get_filename_component(test_program ${source} NAME_WE)
+  add_executable(${test_program} ${source})
+  target_compile_options(${test_program} PRIVATE ${WARNINGS})
+  target_link_libraries(${test_program} PRIVATE system_code host)
+endforeach()

@@ -1,10 +1,514 @@
+// The terminal presenter: the emulated 80 x 25 text page drawn with ncursesw
+// (code page 437 glyphs, colours through the palette and the DAC, blink, the
+// firmware's cursor), terminal keys turned into DOS console codes, and the
+// terminal given back in its normal mode on every way out.
 #include "platform/host/presenter.h"
 
-namespace host {
+#include "platform/host/cp437.h"
+#include "platform/host/terminal_colours.h"
+#include "platform/host/terminal_keys.h"
 
-std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& /*machine*/, std::string& error) {
-    error = "the terminal presenter is not built yet";
-    return nullptr;
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr int screen_rows = 25;
+constexpr int screen_columns = 80;
+constexpr int escape_delay_ms = 30;
+constexpr auto poll_refresh_interval = std::chrono::milliseconds(40);
+
+// --- what signal handlers may touch: plain data, prepared in advance ---
+
+volatile sig_atomic_t stop_signal = 0;      // SIGINT, SIGTERM or SIGHUP seen
+volatile sig_atomic_t terminal_active = 0;  // curses owns the terminal
+char restore_bytes[512];                    // sgr0, op, cnorm, rmkx, rmcup
+size_t restore_length = 0;
+termios shell_termios{};
+bool have_shell_termios = false;
+
+constexpr std::array<int, 3> stop_signals{SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 5> crash_signals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::array<struct sigaction, 65> previous_actions{};
+alignas(16) char crash_stack[64 * 1024];
+
+void write_fd(int fd, const char* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+}
+
+// Async-signal-safe: puts the terminal back as the shell had it.
+void restore_terminal_now() {
+    if (terminal_active == 0) return;
+    terminal_active = 0;
+    write_fd(1, restore_bytes, restore_length);
+    if (have_shell_termios) ::tcsetattr(0, TCSANOW, &shell_termios);
+}
+
+extern "C" void on_stop_signal(int sig) {
+    if (stop_signal != 0) {
+        // A second one: the program has not come back to a key wait. Give
+        // the terminal back here and end as the signal would.
+        restore_terminal_now();
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+        return;
+    }
+    stop_signal = sig;
+}
+
+extern "C" void on_crash(int sig, siginfo_t* info, void* /*context*/) {
+    restore_terminal_now();
+    // The handler that was there before (the default, or a sanitizer's report)
+    // takes over: a fault repeats when this handler returns; a signal that was
+    // sent is raised again and delivered on return.
+    ::sigaction(sig, &previous_actions[static_cast<size_t>(sig)], nullptr);
+    if (info == nullptr || info->si_code <= 0 || sig == SIGABRT) ::raise(sig);
+}
+
+// A terminfo string without its padding ($<5> and the like).
+std::string capability(const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    std::string out;
+    for (const char* p = s; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        out.push_back(*p);
+    }
+    return out;
+}
+
+void prepare_restore_bytes() {
+    std::string s;
+    for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) s += capability(name);
+    restore_length = std::min(s.size(), sizeof restore_bytes);
+    std::memcpy(restore_bytes, s.data(), restore_length);
+}
+
+void install_handlers() {
+    stack_t stack{};
+    stack.ss_sp = crash_stack;
+    stack.ss_size = sizeof crash_stack;
+    ::sigaltstack(&stack, nullptr);
+    for (int sig : stop_signals) {
+        struct sigaction a {};
+        a.sa_handler = on_stop_signal;
+        sigemptyset(&a.sa_mask);
+        a.sa_flags = 0;  // no SA_RESTART: the key wait wakes up
+        ::sigaction(sig, &a, &previous_actions[static_cast<size_t>(sig)]);
+    }
+    for (int sig : crash_signals) {
+        struct sigaction a {};
+        a.sa_sigaction = on_crash;
+        sigemptyset(&a.sa_mask);
+        a.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        ::sigaction(sig, &a, &previous_actions[static_cast<size_t>(sig)]);
+    }
+}
+
+void remove_handlers() {
+    for (int sig : stop_signals) ::sigaction(sig, &previous_actions[static_cast<size_t>(sig)], nullptr);
+    for (int sig : crash_signals) ::sigaction(sig, &previous_actions[static_cast<size_t>(sig)], nullptr);
+}
+
+bool utf8_locale() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// Stand-ins for the glyphs outside ASCII where the locale cannot show them:
+// the terminal's line-drawing set, double lines as single ones.
+const cchar_t* line_drawing(uint8_t ch) {
+    switch (ch) {
+        case 0xB3:
+        case 0xBA: return WACS_VLINE;
+        case 0xC4:
+        case 0xCD: return WACS_HLINE;
+        case 0xDA:
+        case 0xC9:
+        case 0xD5:
+        case 0xD6: return WACS_ULCORNER;
+        case 0xBF:
+        case 0xBB:
+        case 0xB8:
+        case 0xB7: return WACS_URCORNER;
+        case 0xC0:
+        case 0xC8:
+        case 0xD4:
+        case 0xD3: return WACS_LLCORNER;
+        case 0xD9:
+        case 0xBC:
+        case 0xBE:
+        case 0xBD: return WACS_LRCORNER;
+        case 0xC3:
+        case 0xCC:
+        case 0xC6:
+        case 0xC7: return WACS_LTEE;
+        case 0xB4:
+        case 0xB9:
+        case 0xB5:
+        case 0xB6: return WACS_RTEE;
+        case 0xC2:
+        case 0xCB:
+        case 0xD1:
+        case 0xD2: return WACS_TTEE;
+        case 0xC1:
+        case 0xCA:
+        case 0xCF:
+        case 0xD0: return WACS_BTEE;
+        case 0xC5:
+        case 0xCE:
+        case 0xD8:
+        case 0xD7: return WACS_PLUS;
+        case 0xB0:
+        case 0xB1: return WACS_CKBOARD;
+        case 0xB2:
+        case 0xDB: return WACS_BLOCK;
+        case 0xF8: return WACS_DEGREE;
+        case 0xF1: return WACS_PLMINUS;
+        case 0xF3: return WACS_LEQUAL;
+        case 0xF2: return WACS_GEQUAL;
+        case 0xE3: return WACS_PI;
+        case 0x9C: return WACS_STERLING;
+        case 0x18: return WACS_UARROW;
+        case 0x19: return WACS_DARROW;
+        case 0x1A: return WACS_RARROW;
+        case 0x1B: return WACS_LARROW;
+        case 0x04: return WACS_DIAMOND;
+        case 0xF9:
+        case 0xFA: return WACS_BULLET;
+        default: return nullptr;
+    }
+}
+
+class TerminalPresenter final : public Presenter {
+  public:
+    explicit TerminalPresenter(emu::Machine& machine)
+        : machine_(machine), boot_screen_(machine.screen_dump()) {
+        boot_cursor_ = {machine.cursor_row(), machine.cursor_column()};
+    }
+    TerminalPresenter(const TerminalPresenter&) = delete;
+    TerminalPresenter& operator=(const TerminalPresenter&) = delete;
+    ~TerminalPresenter() override { finish(); }
+
+    void refresh() override {
+        if (screen_ == nullptr) {
+            const bool changed = machine_.screen_dump() != boot_screen_ ||
+                                 std::pair{machine_.cursor_row(), machine_.cursor_column()} != boot_cursor_;
+            if (!changed || !start()) return;
+        }
+        draw();
+    }
+
+    void finish() override {
+        if (screen_ == nullptr || finished_) return;
+        finished_ = true;
+        endwin();
+        terminal_active = 0;
+        remove_handlers();
+        print_final_frame();
+    }
+
+    std::optional<uint8_t> wait_key() override { return next_code(true); }
+    std::optional<uint8_t> poll_key() override {
+        if (screen_ != nullptr && std::chrono::steady_clock::now() - last_draw_ >= poll_refresh_interval)
+            draw();
+        return next_code(false);
+    }
+
+  private:
+    bool start() {
+        if (screen_ != nullptr) return true;
+        if (start_failed_) return false;
+        have_shell_termios = ::tcgetattr(0, &shell_termios) == 0;
+        screen_ = newterm(nullptr, stdout, stdin);
+        if (screen_ == nullptr) {
+            start_failed_ = true;
+            return false;
+        }
+        raw();
+        nonl();
+        noecho();
+        keypad(stdscr, TRUE);
+        intrflush(stdscr, FALSE);
+        set_escdelay(escape_delay_ms);
+        utf8_ = utf8_locale();
+        if (has_colors()) {
+            start_color();
+            colour_count_ = std::min(COLORS, 256);
+        }
+        // Home and End as tmux and others send them, where the terminal
+        // description does not name them.
+        const std::array<std::pair<const char*, int>, 8> variants{{{"\033[1~", KEY_HOME},
+                                                                   {"\033[4~", KEY_END},
+                                                                   {"\033[7~", KEY_HOME},
+                                                                   {"\033[8~", KEY_END},
+                                                                   {"\033[H", KEY_HOME},
+                                                                   {"\033[F", KEY_END},
+                                                                   {"\033OH", KEY_HOME},
+                                                                   {"\033OF", KEY_END}}};
+        for (const auto& [sequence, key] : variants)
+            if (key_defined(sequence) == 0) define_key(sequence, key);
+        prepare_restore_bytes();
+        terminal_active = 1;
+        install_handlers();
+        return true;
+    }
+
+    [[nodiscard]] static bool too_small() { return LINES < screen_rows || COLS < screen_columns; }
+
+    int pair_for(const TermColour& fg, const TermColour& bg) {
+        if (colour_count_ == 0) return 0;
+        // Pair 0 is white on black: it saves a pair where there are few.
+        if (colour_count_ < 16 && fg.index == COLOR_WHITE && bg.index == COLOR_BLACK) return 0;
+        const auto key = std::pair{fg.index, bg.index};
+        const auto found = pairs_.find(key);
+        if (found != pairs_.end()) return found->second;
+        const int pair = alloc_pair(fg.index, bg.index);
+        if (pair < 0) return 0;
+        pairs_.emplace(key, pair);
+        return pair;
+    }
+
+    void put_cell(int row, int column, uint8_t ch, const CellStyle& style) {
+        attr_t attrs = A_NORMAL;
+        if (style.bold || style.fg.bold) attrs |= A_BOLD;
+        if (style.blink) attrs |= A_BLINK;
+        if (style.underline) attrs |= A_UNDERLINE;
+        if (style.reverse) attrs |= A_REVERSE;
+        int pair = pair_for(style.fg, style.bg);
+        wchar_t text[2] = {L' ', L'\0'};
+        if (utf8_) {
+            if (ch != 0) text[0] = static_cast<wchar_t>(cp437_glyph(ch));
+        } else if (const cchar_t* line = line_drawing(ch); line != nullptr) {
+            attr_t line_attrs = 0;
+            short line_pair = 0;
+            getcchar(line, text, &line_attrs, &line_pair, nullptr);
+            attrs |= line_attrs & A_ALTCHARSET;
+        } else {
+            text[0] = static_cast<wchar_t>(static_cast<unsigned char>(cp437_ascii(ch)));
+        }
+        cchar_t cell{};
+        setcchar(&cell, text, attrs, static_cast<short>(pair), &pair);
+        mvadd_wch(row, column, &cell);  // ERR at the bottom-right cell, drawn all the same
+    }
+
+    void draw() {
+        last_draw_ = std::chrono::steady_clock::now();
+        if (too_small()) {
+            show_size_notice();
+            return;
+        }
+        const Palette16 palette = terminal_palette(text_colours(machine_), colour_count_);
+        const bool mono = machine_.is_mono() || colour_count_ == 0;
+        for (int row = 1; row <= screen_rows; ++row)
+            for (int column = 1; column <= screen_columns; ++column)
+                put_cell(row - 1, column - 1, machine_.char_at(row, column),
+                         cell_style(machine_.attr_at(row, column), mono, palette, colour_count_));
+        const int row = std::clamp(machine_.cursor_row(), 1, screen_rows);
+        const int column = std::clamp(machine_.cursor_column(), 1, screen_columns);
+        curs_set(machine_.cursor_hidden() ? 0 : 1);
+        move(row - 1, column - 1);
+        ::refresh();
+    }
+
+    static void show_size_notice() {
+        erase();
+        const std::string size = std::to_string(COLS) + " x " + std::to_string(LINES);
+        const std::array<std::string, 3> notice{"The terminal is " + size + ".",
+                                                "This program needs 80 x 25.",
+                                                "Make the terminal larger to go on."};
+        for (size_t i = 0; i < notice.size() && static_cast<int>(i) < LINES; ++i)
+            mvaddnstr(static_cast<int>(i), 0, notice[i].c_str(), COLS);
+        curs_set(0);
+        ::refresh();
+    }
+
+    static TermInput read_input(int wait_ms) {
+        wtimeout(stdscr, wait_ms);
+        wint_t c = 0;
+        const int r = wget_wch(stdscr, &c);
+        if (r == ERR) return {};
+        return {r == KEY_CODE_YES ? TermInput::key : TermInput::character, static_cast<int>(c)};
+    }
+
+    // Blocks until the terminal has input, a signal arrives or a while has
+    // passed. False when no input will ever come (the terminal hung up).
+    static bool wait_for_input() {
+        pollfd p{0, POLLIN, 0};
+        const int n = ::poll(&p, 1, 250);
+        if (n <= 0) return true;  // a signal or the time: the caller looks again
+        if ((p.revents & POLLIN) != 0) {
+            int available = 0;
+            if (::ioctl(0, FIONREAD, &available) == 0 && available == 0) return false;  // end of input
+            return true;
+        }
+        return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+    }
+
+    static void check_signal() {
+        if (stop_signal != 0) throw Interrupted{stop_signal};
+    }
+
+    std::vector<uint8_t> decode(const TermInput& in) {
+        if (in.kind == TermInput::key) return dos_codes_for_key(in.value, keyname(in.value));
+        if (in.value == 27) return decode_escape(read_input, escape_delay_ms, pending_input_);
+        if (const std::optional<uint8_t> b = dos_code_for_char(static_cast<char32_t>(in.value))) return {*b};
+        return {};
+    }
+
+    std::optional<uint8_t> next_code(bool wait) {
+        if (!start()) return std::nullopt;
+        check_signal();
+        if (!codes_.empty()) {
+            const uint8_t c = codes_.front();
+            codes_.pop_front();
+            return c;
+        }
+        if (wait && too_small()) draw();
+        for (;;) {
+            check_signal();
+            TermInput in;
+            if (pending_input_) {
+                in = *pending_input_;
+                pending_input_.reset();
+            } else {
+                in = read_input(0);
+            }
+            if (in.kind == TermInput::none) {
+                if (!wait) return std::nullopt;
+                if (!wait_for_input()) return std::nullopt;
+                continue;
+            }
+            if (in.kind == TermInput::key && in.value == KEY_RESIZE) {
+                draw();
+                continue;
+            }
+            if (too_small()) continue;  // keys typed blind are dropped
+            const std::vector<uint8_t> codes = decode(in);
+            if (codes.empty()) continue;
+            codes_.insert(codes_.end(), codes.begin() + 1, codes.end());
+            return codes.front();
+        }
+    }
+
+    // The last frame once more on the normal screen, so that it stays in
+    // view above the shell prompt: plain SGR colours and UTF-8, clipped to
+    // the terminal's width, blank rows at the bottom left out.
+    void print_final_frame() {
+        const Palette16 palette = terminal_palette(text_colours(machine_), colour_count_);
+        const bool mono = machine_.is_mono() || colour_count_ == 0;
+        const CellStyle blank = cell_style(0x07, mono, palette, colour_count_);
+        auto visible = [&](int row) {
+            for (int column = 1; column <= screen_columns; ++column) {
+                const uint8_t ch = machine_.char_at(row, column);
+                const CellStyle s = cell_style(machine_.attr_at(row, column), mono, palette, colour_count_);
+                const bool empty_glyph = ch == 0 || ch == ' ' || ch == 0xFF;
+                if (!empty_glyph || s.bg != blank.bg || s.reverse || s.underline) return true;
+            }
+            return false;
+        };
+        int last_row = screen_rows;
+        while (last_row > 0 && !visible(last_row)) --last_row;
+        const int width = std::min(COLS > 0 ? COLS : screen_columns, screen_columns);
+        std::string out;
+        for (int row = 1; row <= last_row; ++row) {
+            std::string current;
+            for (int column = 1; column <= width; ++column) {
+                const CellStyle s = cell_style(machine_.attr_at(row, column), mono, palette, colour_count_);
+                const std::string sgr = sgr_parameters(s, colour_count_);
+                if (sgr != current) {
+                    out += "\033[" + sgr + "m";
+                    current = sgr;
+                }
+                const uint8_t ch = machine_.char_at(row, column);
+                if (utf8_)
+                    out += cp437_utf8(ch);
+                else
+                    out += cp437_ascii(ch);
+            }
+            out += "\033[0m\n";
+        }
+        std::fflush(stdout);
+        write_fd(1, out.data(), out.size());
+    }
+
+    emu::Machine& machine_;
+    std::vector<uint8_t> boot_screen_;
+    std::pair<int, int> boot_cursor_;
+    SCREEN* screen_ = nullptr;
+    bool start_failed_ = false;
+    bool finished_ = false;
+    bool utf8_ = true;
+    int colour_count_ = 0;
+    std::map<std::pair<int, int>, int> pairs_;
+    std::deque<uint8_t> codes_;  // the rest of a key's codes
+    std::optional<TermInput> pending_input_;
+    std::chrono::steady_clock::time_point last_draw_{};
+};
+
+}  // namespace
+
+const char* signal_name(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        default: return "a signal";
+    }
+}
+
+std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, std::string& error) {
+    if (::isatty(0) == 0 || ::isatty(1) == 0) {
+        error = "standard input and output are not both a terminal";
+        return nullptr;
+    }
+    // Check the terminal description now, while a message can still go out
+    // plainly; the terminal itself is taken over later.
+    int status = 0;
+    if (setupterm(nullptr, 1, &status) != OK) {
+        const char* term = std::getenv("TERM");
+        error = std::string("the terminal type ") + (term != nullptr ? term : "(TERM is not set)") +
+                " is unknown";
+        return nullptr;
+    }
+    TERMINAL* checked = set_curterm(nullptr);
+    del_curterm(checked);
+    setlocale(LC_ALL, "");
+    setlocale(LC_NUMERIC, "C");
+    return std::make_unique<TerminalPresenter>(machine);
 }
 
 }  // namespace host

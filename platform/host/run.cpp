@@ -164,6 +164,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name) {
 
     int status = 0;
     bool keys_ran_out = false;
+    int interrupted_by = 0;
     try {
         status = entry();
     } catch (const emu::ProgramExit& e) {
@@ -171,12 +172,17 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name) {
     } catch (const emu::KeysExhausted&) {
         keys_ran_out = true;
         status = 3;
+    } catch (const Interrupted& e) {
+        interrupted_by = e.signal;
+        status = 128 + e.signal;
     }
     if (presenter) {
         presenter->refresh();
         presenter->finish();
     }
     if (keys_ran_out) std::fprintf(stderr, "%s: the program waits for a key and no keys are left\n", name);
+    if (interrupted_by != 0)
+        std::fprintf(stderr, "%s: ended by %s while waiting for a key\n", name, signal_name(interrupted_by));
     if (trace != nullptr) std::fclose(trace);
 
     if (!options->screen_dump.empty()) {

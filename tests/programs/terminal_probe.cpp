@@ -1,0 +1,121 @@
+// A test program for the terminal presenter: draws known cells, colours and
+// a cursor on the emulated screen and shows every key code it reads, so that
+// the tmux tests can check what the terminal shows and what the keys became.
+//
+//   terminal_probe [frame|keys|colours|mono] [hidden]
+//
+// frame:   a double frame on rows 7-17, columns 20-60, texts inside, one key,
+//          then an OK line.
+// keys:    each code read (INT 21h 07h) in decimal on row 2, until 'q'.
+// colours: row 1+b holds 'A'+f in attribute b*16+f for f 0-15, b 0-7; row 10
+//          blinks; after a key palette index 1 shows bright red, then a key
+//          ends it.
+// hidden:  the cursor shape hidden (start line bit 5).
+#include "platform/pc.h"
+#include "platform/screen.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+void put(int row, int column, const std::string& text, uint8_t attr) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto offset = static_cast<uint16_t>(2 * (80 * (row - 1) + column - 1 + static_cast<int>(i)));
+        pc::poke_word(scr_video_segment(), offset,
+                      static_cast<uint16_t>(static_cast<uint8_t>(text[i]) | (attr << 8U)));
+    }
+}
+
+uint8_t read_key() {
+    RegisterBlock r{};
+    r.ax = 0x0700;
+    pc::firmware_interrupt(0x21, r, r);
+    return r.al();
+}
+
+void set_cursor(int row, int column) {
+    RegisterBlock r{};
+    r.ax = 0x0200;
+    r.dx = static_cast<uint16_t>(((row - 1) << 8) | (column - 1));
+    pc::firmware_interrupt(0x10, r, r);
+}
+
+std::string command_tail() {
+    const uint8_t length = pc::peek_byte(pc::psp_segment(), 0x80);
+    std::string s;
+    for (uint16_t i = 0; i < length; ++i)
+        s.push_back(static_cast<char>(pc::peek_byte(pc::psp_segment(), 0x81 + i)));
+    return s;
+}
+
+void frame() {
+    const uint8_t border = 0x1C;
+    put(7, 20, std::string(1, '\xC9') + std::string(39, '\xCD') + '\xBB', border);
+    for (int row = 8; row <= 16; ++row) {
+        put(row, 20, "\xBA", border);
+        put(row, 21, std::string(39, ' '), 0x1F);
+        put(row, 60, "\xBA", border);
+    }
+    put(17, 20, std::string(1, '\xC8') + std::string(39, '\xCD') + '\xBC', border);
+    put(8, 25, " - FIXED DISK PARK UTILITY -", 0x1F);
+    put(16, 22, "Hit any key for DOS, or SWITCH ", 0x1F);
+    put(16, 53, "OFF", 0x9F);
+    set_cursor(16, 56);
+    read_key();
+    put(16, 22, "  OK, you have been returned to DOS", 0x17);
+    set_cursor(1, 1);
+}
+
+void keys() {
+    put(1, 1, "KEYS", 0x07);
+    std::string shown;
+    for (;;) {
+        const uint8_t k = read_key();
+        shown += std::to_string(k) + ' ';
+        if (shown.size() > 80) shown.erase(0, shown.size() - 80);
+        put(2, 1, shown, 0x07);
+        set_cursor(3, 1);
+        if (k == 'q') break;
+    }
+    put(4, 1, "DONE", 0x07);
+}
+
+void colours() {
+    for (int b = 0; b < 8; ++b)
+        for (int f = 0; f < 16; ++f)
+            put(1 + b, 1 + 2 * f, std::string(1, static_cast<char>('A' + f)),
+                static_cast<uint8_t>(b * 16 + f));
+    put(10, 1, "BLINK", 0x8E);
+    put(11, 1, "NORMAL", 0x07);
+    put(12, 1, "BRIGHT", 0x0F);
+    put(13, 1, "REVERSE", 0x70);
+    put(14, 1, "UNDERLINE", 0x01);
+    put(15, 1, "HIDDEN", 0x00);
+    put(20, 1, "WAITING", 0x07);
+    read_key();
+    scr_remap_palette(1, 0x00003F);  // 0x00BBGGRR: bright red
+    put(20, 1, "REMAPPED", 0x07);
+    read_key();
+}
+
+int probe_main() {
+    const std::string tail = command_tail();
+    if (tail.find("hidden") != std::string::npos) {
+        RegisterBlock r{};
+        r.ax = 0x0100;
+        r.cx = 0x2000;
+        pc::firmware_interrupt(0x10, r, r);
+    }
+    if (tail.find("keys") != std::string::npos)
+        keys();
+    else if (tail.find("colours") != std::string::npos)
+        colours();
+    else
+        frame();
+    return 0;
+}
+
+}  // namespace
+
+PC_PROGRAM(probe_main, "terminal_probe")
