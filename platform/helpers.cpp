@@ -4,67 +4,60 @@
 
 namespace {
 
-// Appends to a bounded buffer; keeps one byte for the terminating zero.
-struct Output {
-    char* buffer;
-    uint16_t size;
-    uint16_t length = 0;
+// The output of the formatting under way: the next free byte and the byte
+// kept for the terminating zero. Module-level rather than a record passed
+// around, which makes smaller real-mode code; formatting is never entered
+// twice at once (no interrupt routine formats).
+char* out_next;
+char* out_last;
 
-    void put(char c) {
-        if (size != 0 && length + 1U < size) buffer[length++] = c;
-    }
-};
+void put(char c) {
+    if (out_next < out_last) *out_next++ = c;
+}
 
-void put_unsigned(Output& out, uint32_t value, uint32_t base) {
-    char digits[12];
-    int n = 0;
-    do {
-        const uint32_t d = value % base;
-        digits[n++] = static_cast<char>(d < 10 ? '0' + d : 'a' + (d - 10));
-        value /= base;
-    } while (value != 0);
-    while (n > 0) out.put(digits[--n]);
+void put_unsigned(uint32_t value, uint8_t base) {
+    if (value >= base) put_unsigned(value / base, base);
+    const auto d = static_cast<uint8_t>(value % base);
+    put(static_cast<char>(d < 10 ? '0' + d : 'a' - 10 + d));
 }
 
 }  // namespace
 
 int16_t format_text_v(char* buffer, uint16_t size, const char* format, va_list args) {
-    Output out{buffer, size};
     if (buffer == nullptr) return 0;
+    out_next = buffer;
+    out_last = size != 0 ? buffer + size - 1 : buffer;
     for (const char* p = format; p != nullptr && *p != '\0'; ++p) {
         if (*p != '%') {
-            out.put(*p);
+            put(*p);
             continue;
         }
         switch (*++p) {
             case 'd': {
                 const int v = va_arg(args, int);
+                uint32_t magnitude = static_cast<uint32_t>(v);
                 if (v < 0) {
-                    out.put('-');
-                    put_unsigned(out, 0U - static_cast<uint32_t>(v), 10);
-                } else {
-                    put_unsigned(out, static_cast<uint32_t>(v), 10);
+                    put('-');
+                    magnitude = 0U - magnitude;
                 }
+                put_unsigned(magnitude, 10);
                 break;
             }
-            case 'u': put_unsigned(out, va_arg(args, unsigned), 10); break;
-            case 'x': put_unsigned(out, va_arg(args, unsigned), 16); break;
-            case 'c': out.put(static_cast<char>(va_arg(args, int))); break;
-            case 's': {
-                const char* s = va_arg(args, const char*);
-                for (; s != nullptr && *s != '\0'; ++s) out.put(*s);
+            case 'u': put_unsigned(va_arg(args, unsigned), 10); break;
+            case 'x': put_unsigned(va_arg(args, unsigned), 16); break;
+            case 'c': put(static_cast<char>(va_arg(args, int))); break;
+            case 's':
+                for (const char* s = va_arg(args, const char*); s != nullptr && *s != '\0'; ++s) put(*s);
                 break;
-            }
-            case '%': out.put('%'); break;
             case '\0': --p; break;  // a lone % at the end is dropped
             default:                // unknown conversion: shown as it stands
-                out.put('%');
-                out.put(*p);
+                if (*p != '%') put('%');
+                put(*p);
                 break;
         }
     }
-    if (size != 0) buffer[out.length] = '\0';
-    return static_cast<int16_t>(out.length);
+    if (size != 0) *out_next = '\0';
+    return static_cast<int16_t>(out_next - buffer);
 }
 
 int16_t format_text(char* buffer, uint16_t size, const char* format, ...) {

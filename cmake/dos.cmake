@@ -1,0 +1,40 @@
+# The DOS build: one NAME.COM per program whose entry file exists, plus the
+# test tools (VDUMP.COM, FWPROBE.COM). Each program is linked as an ELF image
+# at 0100h (kept with its map for size reports), then cut down to the flat
+# .COM image.
+# Smallest code whatever the build type (its -O flag comes earlier).
+add_compile_options(-Oz)
+set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
+file(GLOB DOS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp
+     ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
+
+add_library(dos_system_code OBJECT ${PORTABLE_SOURCES} ${DOS_SOURCES})
+target_include_directories(dos_system_code PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(dos_system_code PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${WARNINGS}>)
+
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "${DOS_LINKER} -m elf_i386 --gc-sections --no-warn-rwx-segments --oformat elf32-i386 -T ${DOS_LINKER_SCRIPT} \
+-Map <TARGET>.map <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+
+set(DOS_TOOLS
+    "vdump|VDUMP|tools/vdump/main_vdump.cpp"
+    "fwprobe|FWPROBE|tools/probe/main_fwprobe.cpp")
+
+foreach(entry_spec IN LISTS PROGRAMS DOS_TOOLS)
+  string(REPLACE "|" ";" program "${entry_spec}")
+  list(GET program 1 dos_name)
+  list(GET program 2 entry)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${entry})
+    add_executable(${dos_name}.elf ${entry} $<TARGET_OBJECTS:dos_system_code>)
+    target_include_directories(${dos_name}.elf PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_options(${dos_name}.elf PRIVATE ${WARNINGS})
+    target_link_libraries(${dos_name}.elf PRIVATE ${DOS_LIBGCC})
+    set_target_properties(${dos_name}.elf PROPERTIES LINK_DEPENDS ${DOS_LINKER_SCRIPT})
+    add_custom_command(TARGET ${dos_name}.elf POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DMAP=$<TARGET_FILE:${dos_name}.elf>.map -DELF=$<TARGET_FILE:${dos_name}.elf>
+              -DNAME=${dos_name} -P ${CMAKE_SOURCE_DIR}/cmake/dos-link-check.cmake
+      COMMAND ${DOS_OBJCOPY} -O binary $<TARGET_FILE:${dos_name}.elf> ${CMAKE_BINARY_DIR}/${dos_name}.COM
+      BYPRODUCTS ${CMAKE_BINARY_DIR}/${dos_name}.COM
+      COMMENT "Cutting ${dos_name}.COM")
+  endif()
+endforeach()

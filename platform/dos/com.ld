@@ -1,0 +1,47 @@
+/* Flat .COM image: loaded at offset 0100h of one 64 KiB segment, after the
+   256-byte program segment prefix. The start-up code comes first; BSS lies
+   past the file image so that zero data costs no file bytes. */
+OUTPUT_FORMAT(binary)
+OUTPUT_ARCH(i386)
+ENTRY(_start)
+
+com_origin = 0x100;
+com_min_stack = 2048;
+
+SECTIONS
+{
+    . = com_origin;
+    .text : {
+        KEEP(*(.text.entry))
+        *(.text .text.*)
+    }
+    .rodata : {
+        *(.rodata .rodata.*)
+        /* Static constructors would need start-up code to run them; the
+           programs have none (checked below). */
+        __init_start = .;
+        KEEP(*(.init_array .init_array.* .ctors .ctors.*))
+        __init_end = .;
+    }
+    .data : {
+        *(.data .data.*)
+    }
+    __image_end = .;
+    .bss (NOLOAD) : {
+        __bss_start = .;
+        *(.bss .bss.* COMMON)
+        __bss_end = .;
+    }
+    /DISCARD/ : {
+        *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array .fini_array.* .dtors .dtors.*)
+    }
+}
+
+/* For size reports: bytes in the file, and memory in use once loaded (PSP,
+   image, BSS) without and with the minimum stack. */
+__com_file_size = __image_end - com_origin;
+__com_loaded_size = __bss_end;
+__stack_floor = __bss_end + com_min_stack;
+
+ASSERT(__init_end == __init_start, "static constructors are not supported")
+ASSERT(__stack_floor <= 0xFFFE, "code + data + BSS + 2 KiB stack exceed the 64 KiB segment")

@@ -1,0 +1,28 @@
+// Start-up code of every .COM program. DOS loads the file image at CS:0100h
+// with DS = ES = SS = CS and SP at the top of the segment. The compiler's
+// code is 32-bit real-mode code (-m16): it uses ESP and 32-bit return
+// addresses, so the stack pointer is widened before the first call.
+    .code16gcc
+    .section .text.entry, "ax"
+    .globl _start
+_start:
+    cld
+    // The loaded memory must reach past the stack floor (BSS plus the
+    // minimum stack); with less, end at once rather than clear memory that
+    // is not the program's.
+    movw $__stack_floor, %di
+    cmpw %di, %sp
+    jb 1f
+    // Zero data costs no file bytes: clear BSS, which lies past the image.
+    movw $__bss_start, %di
+    movw $__bss_end, %cx
+    subw %di, %cx
+    xorw %ax, %ax
+    rep stosb
+    movzwl %sp, %esp
+    calll program_main
+    movb $0x4C, %ah         // end of program, AL = exit status
+    int $0x21
+1:  movw $0x4CFF, %ax
+    int $0x21
+    .section .note.GNU-stack, "", @progbits
