@@ -263,6 +263,36 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     return o;
 }
 
+namespace {
+
+// The demo's own arguments: the commands of TKDEMO.COM, the same on Linux.
+std::string demo_usage() {
+    return "\n"
+           "Demo commands (arguments after the options; quote texts with blanks):\n"
+           "  (none)                    every dialog in turn on a backdrop, then the\n"
+           "                            screen as it was\n"
+           "  YESNO question            ask_yes_no: the key, upper-cased\n"
+           "  PROMPT prompt width       prompt_input: the ending key, then the text\n"
+           "  KEEP prompt width [text]  prompt_input_keep, offering text\n"
+           "  PROMPTAT top prompt width prompt_input_at, the box on rows top to top + 2\n"
+           "  EDIT max [text]           edit_line at the cursor (see --cursor)\n"
+           "  FIELD max [text]          edit_field at the cursor\n"
+           "  ERROR message             error_box: waits for Esc\n"
+           "  FLASH message             flash_notice\n"
+           "  NOTICE message            show_notice: stays on the screen\n"
+           "  TOPNOTICE message         show_notice_top: stays on the screen\n"
+           "  WAIT message              please_wait_box: stays on the screen\n"
+           "  OPENERR file              open_error_box: waits for Esc\n"
+           "  READERR file              read_error_box: waits for Esc\n"
+           "  BACKDROP [text back [ch]] fill_screen_with (default 1 7 176)\n"
+           "A command prints its result (a key, a left column, -1 when refused) and for\n"
+           "the editors the text on the next line; the result is the exit status, -1 as\n"
+           "255 (also for a malformed command). Example:\n"
+           "  toolkit_demo --headless --keys y YESNO \"Park the heads\"   prints 89\n";
+}
+
+}  // namespace
+
 std::string usage(const std::string& program) {
     return "Usage: " + program +
            " [OPTION]...\n"
@@ -290,7 +320,8 @@ std::string usage(const std::string& program) {
            "  --help, --version   this text; the version\n"
            "\n"
            "Exit status: the program's own; 2 for a malformed option; 3 when a headless\n"
-           "run waits for a key and none is left.\n";
+           "run waits for a key and none is left.\n" +
+           (program == "toolkit_demo" ? demo_usage() : std::string());
 }
 
 std::string trace_line(const emu::CallRecord& c) {

@@ -1,0 +1,47 @@
+#include "demo/command_tail.h"
+
+#include "platform/pc.h"
+
+namespace {
+
+constexpr uint16_t tail_offset = 0x80;
+constexpr uint8_t longest_tail = 127;  // the tail's bytes 81h to FFh
+
+bool blank(uint8_t c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+void read_command_tail(CommandLine& line) {
+    line.count = 0;
+    const uint16_t psp = pc::psp_segment();
+    uint8_t length = pc::peek_byte(psp, tail_offset);
+    if (length > longest_tail) length = longest_tail;
+
+    // Each argument takes at most its characters and a terminator, so the
+    // 127 characters of a tail always fit in text.
+    uint16_t out = 0;
+    uint8_t i = 0;
+    while (i < length) {
+        uint8_t c = pc::peek_byte(psp, static_cast<uint16_t>(tail_offset + 1 + i));
+        if (c == 0x0D) break;
+        if (blank(c)) {
+            ++i;
+            continue;
+        }
+        const bool keep = line.count < most_arguments;
+        if (keep) line.args[line.count] = line.text + out;
+        bool quoted = false;
+        while (i < length && c != 0x0D && (quoted || !blank(c))) {
+            if (c == '"')
+                quoted = !quoted;
+            else if (keep)
+                line.text[out++] = static_cast<char>(c);
+            ++i;
+            if (i < length) c = pc::peek_byte(psp, static_cast<uint16_t>(tail_offset + 1 + i));
+        }
+        if (keep) {
+            line.text[out++] = '\0';
+            ++line.count;
+        }
+    }
+}

@@ -1,0 +1,19 @@
+// The program's command line, read from the command tail in its program
+// segment prefix (offset 80h: a length byte, the text, 0Dh).
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int16_t most_arguments = 16;
+
+struct CommandLine {
+    int16_t count;                     // arguments found
+    const char* args[most_arguments];  // each zero-terminated, in text
+    char text[256];                    // the arguments, one after another
+};
+
+// Splits the tail at blanks and tabs. A double quote starts or ends a quoted
+// stretch in which blanks belong to the argument; the quotes themselves are
+// dropped, so "" is an empty argument. Arguments past the sixteenth are
+// dropped.
+void read_command_tail(CommandLine& line);

@@ -1,0 +1,268 @@
+#include "demo/toolkit_demo.h"
+
+#include "demo/command_tail.h"
+#include "platform/helpers.h"
+#include "platform/screen.h"
+#include "services/keyboard.h"
+#include "toolkit/colours.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/message_box.h"
+#include "toolkit/question.h"
+#include "toolkit/snapshot.h"
+
+namespace {
+
+constexpr int usage_status = 255;
+
+// What a command prints after its result.
+enum class Report : uint8_t { result, with_text, with_field };
+
+struct Command {
+    const char* name;
+    const char* arguments;  // for the usage text
+    int16_t needed;         // arguments the command must have
+    Report report;
+};
+
+// Command numbers are indexes into this table.
+enum : int16_t {
+    c_yesno,
+    c_prompt,
+    c_keep,
+    c_promptat,
+    c_edit,
+    c_field,
+    c_error,
+    c_flash,
+    c_notice,
+    c_topnotice,
+    c_wait,
+    c_openerr,
+    c_readerr,
+    c_backdrop,
+    c_count
+};
+const Command commands[c_count] = {
+    {"YESNO", "question", 1, Report::result},
+    {"PROMPT", "prompt width", 2, Report::with_text},
+    {"KEEP", "prompt width [text]", 2, Report::with_text},
+    {"PROMPTAT", "top prompt width", 3, Report::with_text},
+    {"EDIT", "max [text]", 1, Report::with_text},
+    {"FIELD", "max [text]", 1, Report::with_field},
+    {"ERROR", "message", 1, Report::result},
+    {"FLASH", "message", 1, Report::result},
+    {"NOTICE", "message", 1, Report::result},
+    {"TOPNOTICE", "message", 1, Report::result},
+    {"WAIT", "message", 1, Report::result},
+    {"OPENERR", "file", 1, Report::result},
+    {"READERR", "file", 1, Report::result},
+    {"BACKDROP", "[text back [char]]", 0, Report::result},
+};
+
+bool same_word(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (to_upper(static_cast<uint8_t>(*a)) != to_upper(static_cast<uint8_t>(*b))) return false;
+    }
+    return *a == *b;
+}
+
+// A whole decimal number from -32768 to 32767, nothing else.
+bool parse_number(const char* text, int16_t& value) {
+    const bool negative = *text == '-';
+    if (negative) ++text;
+    if (*text == '\0') return false;
+    int32_t v = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        v = v * 10 + (*text - '0');
+        if (v > 32768) return false;
+    }
+    if (negative) v = -v;
+    if (v > 32767) return false;
+    value = static_cast<int16_t>(v);
+    return true;
+}
+
+void print_usage() {
+    write_text(
+        "Usage: TKDEMO                 every dialog in turn\n"
+        "       TKDEMO command [arguments]\n");
+    for (const Command& c : commands) print_text("  %s %s\n", c.name, c.arguments);
+    write_text(
+        "Prints the result (and the edited text); the exit status is the result,\n"
+        "255 for a refused call or a malformed command line.\n");
+}
+
+// Copies text into a buffer of size bytes, cut to fit.
+void copy_text(char* buffer, uint16_t size, const char* text) {
+    uint16_t n = 0;
+    for (; text != nullptr && text[n] != '\0' && n + 1U < size; ++n) buffer[n] = text[n];
+    buffer[n] = '\0';
+}
+
+char field[longest_edit + 2];
+
+int run_command(const CommandLine& line) {
+    int16_t which = 0;
+    while (which < c_count && !same_word(line.args[0], commands[which].name)) ++which;
+    const int16_t given = static_cast<int16_t>(line.count - 1);
+    if (which == c_count || given < commands[which].needed) {
+        print_usage();
+        return usage_status;
+    }
+    const char* const* arg = line.args + 1;
+    const char* text = given >= 1 ? arg[0] : "";
+    int16_t n1 = 0;
+    int16_t n2 = 0;
+    int16_t n3 = 176;
+    bool numbers = true;
+    switch (which) {
+        case c_prompt:
+        case c_keep: numbers = parse_number(arg[1], n1); break;
+        case c_promptat: numbers = parse_number(arg[0], n1) && parse_number(arg[2], n2); break;
+        case c_edit:
+        case c_field: numbers = parse_number(arg[0], n1); break;
+        case c_backdrop:
+            n1 = 1;
+            n2 = 7;
+            if (given >= 1) numbers = parse_number(arg[0], n1);
+            if (given >= 2) numbers = numbers && parse_number(arg[1], n2);
+            if (given >= 3) numbers = numbers && parse_number(arg[2], n3);
+            break;
+        default: break;
+    }
+    if (!numbers) {
+        print_usage();
+        return usage_status;
+    }
+
+    // As a program on the toolkit starts: the display detected, the cursor
+    // shape kept for restore_cursor.
+    detect_display();
+    read_cursor_shape();
+    const TextPosition start = scr_get_text_position();
+
+    int16_t result = 0;
+    switch (which) {
+        case c_yesno: result = ask_yes_no(text); break;
+        case c_prompt: result = prompt_input(text, n1); break;
+        case c_keep:
+            copy_text(edit_buffer, sizeof edit_buffer, given >= 3 ? arg[2] : "");
+            result = prompt_input_keep(text, n1);
+            break;
+        case c_promptat: result = prompt_input_at(n1, arg[1], n2); break;
+        case c_edit:
+            copy_text(edit_buffer, sizeof edit_buffer, given >= 2 ? arg[1] : "");
+            result = edit_line(n1, 0);
+            break;
+        case c_field: {
+            // The field holds what fits of the text in its room.
+            int16_t room = n1 < 0 ? 0 : (n1 > longest_edit ? longest_edit : n1);
+            copy_text(field, static_cast<uint16_t>(room + 1), given >= 2 ? arg[1] : "");
+            result = edit_field(field, room, 0);
+            break;
+        }
+        case c_error: result = error_box(text); break;
+        case c_flash: result = flash_notice(text); break;
+        case c_notice: result = show_notice(text); break;
+        case c_topnotice: result = show_notice_top(text); break;
+        case c_wait: result = please_wait_box(text); break;
+        case c_openerr: result = open_error_box(text); break;
+        case c_readerr: result = read_error_box(text); break;
+        case c_backdrop:
+            save_screen();
+            fill_screen_with(n1, n2, n3);
+            break;
+        default: break;
+    }
+
+    // A box that stays is left on the screen; the cursor goes back where it
+    // was, with its shape, so that what DOS writes next goes there.
+    scr_set_text_window(1, 1, 25, 80);
+    scr_set_text_position(start.row, start.column);
+    restore_cursor();
+
+    print_text("%d\n", result);
+    if (commands[which].report == Report::with_text && result != -1) print_text("%s\n", edit_buffer);
+    if (commands[which].report == Report::with_field) print_text("%s\n", field);
+    return result < 0 ? usage_status : (result & 0xFF);
+}
+
+// --- the tour ---------------------------------------------------------------
+
+constexpr int16_t backdrop_text = 1;  // blue on light grey
+constexpr int16_t backdrop_back = 7;
+
+// Waits for one key; an extended key's code is read with it.
+void hold() {
+    if (read_key() == 0) read_key();
+}
+
+// A fresh backdrop with a caption on top, for each step.
+void step(const char* caption) {
+    fill_backdrop(backdrop_text, backdrop_back);
+    show_notice_top(caption);
+}
+
+void tour() {
+    detect_display();
+    read_cursor_shape();
+    const int16_t text_colour = scr_get_text_colour();
+    const int32_t back_colour = scr_get_back_colour();
+    save_startup_screen();
+    save_screen();
+
+    step("show_notice leaves its box on the screen");
+    show_notice("A notice - hit a key");
+    hold();
+
+    step("please_wait_box also stays, in its own colours");
+    please_wait_box("hit a key");
+    hold();
+    set_colours(saved_text_colour, saved_back_colour);
+
+    step("flash_notice came and went - hit a key");
+    flash_notice("Now you see it");
+    hold();
+
+    step("error_box beeps and waits for Esc");
+    error_box("Something went wrong");
+    step("open_error_box and read_error_box name the file");
+    open_error_box("C:\\DATA\\MISSING.TXT");
+    read_error_box("C:\\DATA\\BROKEN.DAT");
+
+    step("ask_yes_no returns the key, upper-cased");
+    const int16_t answer = ask_yes_no("Do you like what you see");
+    print_text("YESNO %d\n", answer);
+
+    step("prompt_input starts with an empty field");
+    int16_t key = prompt_input("Your name", 20);
+    print_text("PROMPT %d %s\n", key, edit_buffer);
+
+    step("prompt_input_keep offers the last input again");
+    key = prompt_input_keep("Your name once more", 20);
+    print_text("KEEP %d %s\n", key, edit_buffer);
+
+    step("prompt_input_at stands where the program puts it");
+    key = prompt_input_at(6, "Your town", 24);
+    print_text("PROMPTAT %d %s\n", key, edit_buffer);
+
+    step("That was every dialog - hit a key to end");
+    hold();
+
+    restore_startup_screen();
+    restore_cursor();
+    set_colours(text_colour, back_colour);
+}
+
+}  // namespace
+
+int toolkit_demo_main() {
+    static CommandLine line;
+    read_command_tail(line);
+    if (line.count == 0) {
+        tour();
+        return 0;
+    }
+    return run_command(line);
+}

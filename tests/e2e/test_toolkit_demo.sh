@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# toolkit_demo run headless as a batch file or a user runs it: one dialog per
+# command with its keys, the exact standard output (result, edited text, the
+# beeps as byte 7), the exit status, and the screen it leaves.
+set -u
+prog="$BIN/toolkit_demo"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+bad() { echo "FAIL $*"; fail=1; }
+
+# name keys expected-status expected-stdout (printf format) args...
+# Keys are a --keys script; "-" types nothing.
+check() {
+  local name=$1 keys=$2 want_status=$3 want=$4
+  shift 4
+  local keyopt=(--keys "$keys")
+  [ "$keys" = "-" ] && keyopt=(--keys "")
+  "$prog" --headless "${keyopt[@]}" --screen-dump "$tmp/dump" --screen-text "$tmp/text" "$@" \
+    >"$tmp/out" 2>"$tmp/err" </dev/null
+  local status=$?
+  [ "$status" -eq "$want_status" ] || bad "$name: status $status, want $want_status $(cat "$tmp/err")"
+  # shellcheck disable=SC2059
+  printf -- "$want" >"$tmp/want"
+  if ! cmp -s "$tmp/out" "$tmp/want"; then
+    bad "$name: stdout differs"; od -c "$tmp/out" | head -5
+  fi
+}
+blank_screen() {  # name: the dump is the screen the program found, all blank
+  python3 -c 'import sys; sys.stdout.buffer.write(b" \x07" * 2000)' >"$tmp/blank"
+  cmp -s "$tmp/dump" "$tmp/blank" || bad "$1: the screen was not put back"
+}
+row_is() {  # name row text: one row of the screen text, trailing blanks dropped
+  local got
+  got=$(sed -n "$2p" "$tmp/text" | sed 's/ *$//')
+  [ "$got" = "$3" ] || bad "$1: row $2 is '$got', want '$3'"
+}
+
+# Yes/no: the key upper-cased is the result and the exit status.
+check "yes" "y" 89 '89\r\n' YESNO "Park the heads"
+blank_screen "yes"
+check "no" "N" 78 '78\r\n' YESNO "Park the heads"
+check "esc" "{Esc}" 27 '27\r\n' YESNO "Park the heads"
+check "arrow" "{Up}" 0 '0\r\n' YESNO "Park the heads"
+check "question too long" "y" 255 '-1\r\n' YESNO "$(printf 'q%.0s' $(seq 69))"
+check "case of the command" "y" 89 '89\r\n' yesno "Park the heads"
+
+# Prompts: the ending key, then the text.
+check "prompt" "Fred{Enter}" 13 '13\r\nFred\r\n' PROMPT "Your name" 20
+blank_screen "prompt"
+check "prompt esc keeps text" "Fr{Esc}" 27 '27\r\nFr\r\n' PROMPT "Your name" 20
+check "prompt full" "abcdef{Enter}" 13 '\a13\r\nabcde\r\n' PROMPT "Code" 5
+check "prompt too long" "x" 255 '-1\r\n' PROMPT "$(printf 'p%.0s' $(seq 60))" 9
+check "keep" "{Backspace}X{Tab}" 9 '9\r\nolX\r\n' KEEP "Name" 20 old
+check "prompt at" "{Down}" 80 '80\r\n\r\n' PROMPTAT 1 "Where" 10
+check "prompt at off the screen" "x" 255 '-1\r\n' PROMPTAT 24 "Where" 10
+check "edit" "de f{Enter}" 13 '\a\a13\r\nabcde\r\n' EDIT 5 abc
+check "edit alt+s" "{Left}{Delete}{Alt+S}" 31 '31\r\nab\r\n' EDIT 10 abc
+check "field" "Q{Enter}" 13 '13\r\nQxyz\r\n' FIELD 10 xyz
+
+# Error boxes: every key but Esc is dropped; the box is gone afterwards.
+check "error" "ab{Down}{Esc}" 31 '\a31\r\n' ERROR "Disk"
+blank_screen "error"
+check "error 0 27" "{0x00}{Esc}" 12 '\a12\r\n' ERROR "Problem with diskette drive - please check"
+check "open error" "{Esc}" 19 '\a19\r\n' OPENERR "C:\\DATA.TXT"
+check "open error, long name" "-" 255 '-1\r\n' OPENERR "$(printf 'f%.0s' $(seq 41))"
+check "read error, far too long" "-" 255 '-1\r\n' READERR "$(printf 'f%.0s' $(seq 100))"
+check "flash" "-" 35 '35\r\n' FLASH "Hello"
+blank_screen "flash"
+
+# Boxes that stay: the dump shows them.
+check "notice" "-" 35 '35\r\n' NOTICE "Hello"
+row_is "notice" 11 "                                  ┌────────┐"
+row_is "notice" 12 "                                  │ Hello  │"
+row_is "notice" 13 "                                  └────────┘"
+check "top notice" "-" 35 '35\r\n' TOPNOTICE "Hello"
+row_is "top notice" 3 "                                  │ Hello  │"
+check "please wait" "-" 27 '27\r\n' WAIT "Parking"
+row_is "please wait" 12 "                          │ Please wait - Parking  │"
+check "notice too long" "-" 255 '-1\r\n' NOTICE "$(printf 'm%.0s' $(seq 59))"
+blank_screen "notice too long"
+check "backdrop" "-" 0 '0\r\n' BACKDROP
+python3 - "$tmp/dump" <<'PY' || bad "backdrop: not character 176 in 71h everywhere"
+import sys
+d = open(sys.argv[1], "rb").read()
+sys.exit(0 if d == bytes([176, 0x71]) * 2000 else 1)
+PY
+
+# Keys from standard input, raw bytes, when --keys is not given.
+printf 'Fred\r' | "$prog" --headless PROMPT Name 20 >"$tmp/out" 2>"$tmp/err"
+[ $? -eq 13 ] || bad "stdin keys: status"
+printf '13\r\nFred\r\n' | cmp -s - "$tmp/out" || bad "stdin keys: stdout"
+
+# Malformed command lines: the usage, 255.
+for args in "BOGUS" "PROMPT Name" "PROMPT Name wide" "PROMPTAT x Name 5" ""; do
+  [ -z "$args" ] && continue
+  # shellcheck disable=SC2086
+  "$prog" --headless --keys "" $args >"$tmp/out" 2>&1
+  st=$?
+  [ "$st" -eq 255 ] || bad "usage for '$args': status $st"
+  grep -q '^Usage: TKDEMO' "$tmp/out" || bad "usage for '$args': no usage text"
+done
+
+# Keys that run out: the harness ends the run.
+"$prog" --headless --keys "" YESNO "Sure" >/dev/null 2>"$tmp/err"
+[ $? -eq 3 ] || bad "keys run out: status"
+
+# The tour: every dialog in turn, the screen put back at the end.
+check "tour" "a{Up}{Esc}{Esc}{Esc}{Esc}yFred{Enter}!{Enter}Leeds{Enter}x" 0 \
+  '\a\a\aYESNO 89\r\nPROMPT 13 Fred\r\nKEEP 13 Fred!\r\nPROMPTAT 13 Leeds\r\n'
+blank_screen "tour"
+
+"$prog" --help >"$tmp/help" || bad "--help status"
+grep -q 'YESNO' "$tmp/help" || bad "--help has no demo commands"
+
+[ "$fail" -eq 0 ] && echo "toolkit_demo end-to-end: ok"
+exit "$fail"
