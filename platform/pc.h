@@ -84,6 +84,49 @@ void port_out(uint16_t port, uint8_t value);
 void disable_interrupts();
 void enable_interrupts();
 
+// A real-mode far address, laid out as in the vector table.
+struct FarPointer {
+    uint16_t offset;
+    uint16_t segment;
+};
+
+// Interrupt vectors, through DOS (functions 35h and 25h).
+FarPointer get_interrupt_vector(uint8_t number);
+void set_interrupt_vector(uint8_t number, FarPointer vector);
+
+// Installs routine as the handler of vector number (DOS function 25h). The
+// vector points to an entry the PC layer supplies: it saves every register,
+// sets the program's data segment and a stack of its own, calls routine,
+// restores the registers and returns from the interrupt. The routine starts
+// with interrupts disabled, as the processor enters it, and may enable them.
+using InterruptRoutine = void (*)();
+void set_interrupt_routine(uint8_t number, InterruptRoutine routine);
+
+// The DOS critical-error hook. set_critical_error_handler points vector 24h
+// (DOS function 25h) to an entry that saves the registers and calls handler
+// with the AX word DOS hands over (AL = drive, 0 = A:), the DI word (low byte
+// = critical-error code, 2 = drive not ready) and the device header at BP:SI.
+// A result of handler goes back to DOS as the action code (0 ignore, 1 retry,
+// 2 abort, 3 fail).
+using CriticalErrorHandler = int16_t (*)(uint16_t device_word, uint16_t error_word, FarPointer device_header);
+void set_critical_error_handler(CriticalErrorHandler handler);
+
+// The fail return, called from inside the handler instead of returning: asks
+// DOS for its version (function 30h, which lets DOS leave its critical-error
+// state), discards DOS's frame and resumes the program behind the INT 21h
+// that failed. Functions 38h and above come back with carry set and AX = code;
+// functions 0Fh-13h, 16h, 17h, 1Ch, 23h, 29h, 2Bh, 2Dh, 33h and 36h with
+// AL = FFh; the other older functions with their registers unchanged.
+[[noreturn]] void critical_error_fail(int16_t code);
+
+// For tests of the hook on a DOS that never raises a critical error: enters
+// vector 24h exactly as DOS does in the middle of INT 21h function call.ah
+// (DOS's frame with the call's registers below the INT 24h frame; AX, DI and
+// BP:SI as given). out receives the registers as the program sees them when
+// the call resumes; returns the flags.
+uint16_t raise_critical_error(const RegisterBlock& call, uint16_t device_word, uint16_t error_word,
+                              FarPointer device_header, RegisterBlock& out);
+
 // Writes count bytes to a DOS file handle (1 is standard output) as they are:
 // no line-end translation. Returns the count written.
 uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count);

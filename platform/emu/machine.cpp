@@ -68,6 +68,13 @@ Machine::Machine(Config config) : config_(std::move(config)), memory_(memory_siz
     write8(bda_cursor_pos, static_cast<uint8_t>(col - 1));
     write8(bda_cursor_pos + 1, static_cast<uint8_t>(row - 1));
 
+    // Vector table: the BIOS's handlers; DOS's own critical-error handler.
+    for (int n = 0; n < 256; ++n) {
+        const bool irq = n >= 0x08 && n <= 0x0F;
+        set_vector(static_cast<uint8_t>(n), irq ? bios_irq : bios_iret);
+    }
+    set_vector(0x24, dos_critical);
+
     // Program segment prefix: INT 20h at offset 0, an empty command tail.
     write16(linear(psp, 0), 0x20CD);
     write8(linear(psp, 0x80), 0);
@@ -404,6 +411,7 @@ uint16_t Machine::dos_write(uint16_t handle, const char* bytes, uint16_t count) 
 }
 
 void Machine::int21(RegisterBlock& r, uint16_t& flags) {
+    if (critical_disk_call(r, flags)) return;
     switch (r.ah()) {
         case 0x02:  // character output
             console_output(r.dl());
@@ -426,6 +434,12 @@ void Machine::int21(RegisterBlock& r, uint16_t& flags) {
         case 0x07:  // console input without echo, no Ctrl-C check
         case 0x08:  // console input without echo
             r.set_al(*next_key(true));
+            break;
+        case 0x25:  // set vector AL to DS:DX (DS: the program's segment)
+            set_vector(r.al(), pc::FarPointer{r.dx, psp});
+            break;
+        case 0x35:  // get vector AL: ES:BX (ES is not part of the block)
+            r.bx = vector(r.al()).offset;
             break;
         case 0x30:  // DOS version: 5.0
             r.ax = 0x0005;
@@ -453,9 +467,28 @@ void Machine::int21(RegisterBlock& r, uint16_t& flags) {
 
 uint8_t Machine::port_in(uint16_t port) {
     uint8_t value = 0xFF;  // an open bus
+    if (port == 0x20 || port == 0x21) {
+        value = pic.read(port);
+    } else {
+        for (Uart& u : uarts) {
+            if (u.owns(port)) {
+                value = u.read(port);
+                update_irq_lines();
+            }
+        }
+    }
     port_log.push_back({port, value, false});
     return value;
 }
-void Machine::port_out(uint16_t port, uint8_t value) { port_log.push_back({port, value, true}); }
+void Machine::port_out(uint16_t port, uint8_t value) {
+    port_log.push_back({port, value, true});
+    if (port == 0x20 || port == 0x21) pic.write(port, value);
+    for (Uart& u : uarts) {
+        if (u.owns(port)) {
+            u.write(port, value);
+            update_irq_lines();
+        }
+    }
+}
 
 }  // namespace emu

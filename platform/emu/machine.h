@@ -6,6 +6,8 @@
 // log, port log, keys consumed, beeps, head positions.
 #pragma once
 
+#include "platform/emu/pic.h"
+#include "platform/emu/uart.h"
 #include "platform/pc.h"
 
 #include <array>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +36,9 @@ struct Config {
     Display display = Display::vga;
     int cursor_row = 1;  // 1-based text cursor at start
     int cursor_column = 1;
+    // Disk calls on drive A: meet a DOS critical error with this code
+    // (2 = drive not ready), handed to the INT 24h handler.
+    std::optional<uint8_t> critical_error;
 };
 
 // One firmware interrupt as the program raised it and as it came back.
@@ -155,6 +161,43 @@ class Machine {
     std::function<double()> clock;                        // default: host local time
     void set_clock_fixed(double seconds_since_midnight);  // for tests: a clock that stands still
 
+    // --- interrupt controller, serial ports, vectors (interrupts.cpp) ---
+    Pic pic;
+    std::array<Uart, 2> uarts{Uart{0x3F8, 4}, Uart{0x2F8, 3}};  // COM1 (IRQ4), COM2 (IRQ3)
+    Uart& com(int number) { return uarts[static_cast<size_t>(number - 1)]; }
+    // A byte arrives on the line of COM1 or COM2 now; its interrupt is taken
+    // at once if the machine would take it.
+    void receive_serial(int com_number, uint8_t byte);
+    // An instruction boundary: pulls bytes from connected serial links and
+    // takes the interrupts that are due. The PC layer calls it on each call.
+    void service_interrupts();
+    std::vector<uint8_t> interrupts_taken;  // vector numbers, in order
+    std::function<void()> on_service;       // tests: runs at every boundary
+
+    // The vector table at 0000:0000.
+    [[nodiscard]] pc::FarPointer vector(uint8_t number) const;
+    void set_vector(uint8_t number, pc::FarPointer address);
+    // An entry for a program routine: the address the vector gets.
+    pc::FarPointer routine_entry(pc::InterruptRoutine routine);
+    static constexpr pc::FarPointer bios_iret{0xFF53, 0xF000};  // vectors without a handler
+    static constexpr pc::FarPointer bios_irq{0xFEA5, 0xF000};   // IRQ 0-7 at boot: end of interrupt
+    static constexpr pc::FarPointer dos_critical{0x0100, 0x00C9};  // DOS's own INT 24h handler
+
+    // --- DOS critical errors (interrupts.cpp) ---
+    // The INT 24h entry of the PC layer: calls handler, or ends the failing
+    // DOS call through the fail return.
+    void set_critical_handler(pc::CriticalErrorHandler handler);
+    [[nodiscard]] pc::FarPointer critical_entry() const;
+    // DOS meets a critical error in the middle of call (the registers the
+    // program loaded for INT 21h): INT 24h with AX = device_word,
+    // DI = error_word, BP:SI = device_header. Returns the flags the program
+    // sees when the call returns and leaves its registers in r.
+    uint16_t critical_error(RegisterBlock& r, uint16_t device_word, uint16_t error_word,
+                            pc::FarPointer device_header);
+    [[noreturn]] void critical_fail_return(int16_t code);
+    int critical_errors = 0;                   // INT 24h raised
+    int calls_refused_in_critical_handler = 0;  // DOS calls a handler must not make
+
   private:
     void int10(RegisterBlock& r, uint16_t& flags);
     void int13(RegisterBlock& r, uint16_t& flags);
@@ -164,11 +207,20 @@ class Machine {
     void update_ticks();
     std::optional<uint8_t> next_key(bool wait);
     void console_output(uint8_t ch);
+    void update_irq_lines();
+    void take_interrupts();
+    void run_vector(uint8_t number);
+    bool critical_disk_call(RegisterBlock& r, uint16_t& flags);
+    uint8_t dos_critical_prompt(uint16_t device_word, uint16_t error_word);
 
     Config config_;
     std::vector<uint8_t> memory_;
     uint32_t last_ticks_ = 0;
     bool ticks_started_ = false;
+    std::map<uint32_t, pc::InterruptRoutine> routines_;  // entry address -> routine
+    pc::CriticalErrorHandler critical_handler_ = nullptr;
+    int critical_depth_ = 0;
+    bool polling_links_ = false;
 };
 
 // The machine that the PC layer of the Linux build talks to.

@@ -5,6 +5,7 @@
 void far_copy(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, uint16_t dst_offset,
               uint16_t count) {
     emu::Machine& m = emu::machine();
+    m.service_interrupts();
     for (uint16_t i = 0; i < count; ++i) {
         const uint8_t b = m.read8(emu::Machine::linear(src_segment, static_cast<uint16_t>(src_offset + i)));
         m.write8(emu::Machine::linear(dst_segment, static_cast<uint16_t>(dst_offset + i)), b);
@@ -13,24 +14,31 @@ void far_copy(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, u
 
 namespace pc {
 
+// Each call is an instruction boundary at which the emulated PC takes the
+// hardware interrupts that are due.
 uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out) {
+    emu::machine().service_interrupts();
     return emu::machine().interrupt(number, in, out);
 }
 
 uint8_t peek_byte(uint16_t segment, uint16_t offset) {
+    emu::machine().service_interrupts();
     return emu::machine().read8(emu::Machine::linear(segment, offset));
 }
 uint16_t peek_word(uint16_t segment, uint16_t offset) {
     emu::Machine& m = emu::machine();
+    m.service_interrupts();
     return static_cast<uint16_t>(
         m.read8(emu::Machine::linear(segment, offset)) |
         (m.read8(emu::Machine::linear(segment, static_cast<uint16_t>(offset + 1))) << 8U));
 }
 void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) {
+    emu::machine().service_interrupts();
     emu::machine().write8(emu::Machine::linear(segment, offset), value);
 }
 void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
     emu::Machine& m = emu::machine();
+    m.service_interrupts();
     m.write8(emu::Machine::linear(segment, offset), static_cast<uint8_t>(value & 0xFFU));
     m.write8(emu::Machine::linear(segment, static_cast<uint16_t>(offset + 1)),
              static_cast<uint8_t>(value >> 8U));
@@ -46,16 +54,30 @@ void copy_to_far(uint16_t segment, uint16_t offset, const void* source, uint16_t
     for (uint16_t i = 0; i < count; ++i) poke_byte(segment, static_cast<uint16_t>(offset + i), s[i]);
 }
 
-uint8_t port_in(uint16_t port) { return emu::machine().port_in(port); }
-void port_out(uint16_t port, uint8_t value) { emu::machine().port_out(port, value); }
+uint8_t port_in(uint16_t port) {
+    emu::machine().service_interrupts();
+    return emu::machine().port_in(port);
+}
+void port_out(uint16_t port, uint8_t value) {
+    emu::machine().service_interrupts();
+    emu::machine().port_out(port, value);
+}
 
-void disable_interrupts() { emu::machine().interrupts_enabled = false; }
-void enable_interrupts() { emu::machine().interrupts_enabled = true; }
+// An interrupt that is due is taken before CLI, and at once after STI.
+void disable_interrupts() {
+    emu::machine().service_interrupts();
+    emu::machine().interrupts_enabled = false;
+}
+void enable_interrupts() {
+    emu::machine().interrupts_enabled = true;
+    emu::machine().service_interrupts();
+}
 
 uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count) {
     // Logged as the INT 21h function 40h call it is on DOS; DS:DX points
     // into the program, which the emulated PC does not hold.
     emu::Machine& m = emu::machine();
+    m.service_interrupts();
     RegisterBlock r{};
     r.ax = 0x4000;
     r.bx = handle;

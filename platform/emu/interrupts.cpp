@@ -1,0 +1,235 @@
+// The emulated PC's interrupt side: the vector table, hardware interrupts from
+// the serial ports through the interrupt controller, and DOS critical errors
+// with the INT 24h hook and its fail return.
+#include "platform/emu/machine.h"
+
+namespace emu {
+namespace {
+
+constexpr uint16_t routine_entry_segment = Machine::psp;
+constexpr uint16_t routine_entry_first = 0xFE00;  // entries 8 bytes apart
+constexpr pc::FarPointer critical_entry_address{0xFDF0, Machine::psp};
+
+// Thrown by the fail return through the handler back to the DOS call.
+struct CriticalFail {
+    int16_t code;
+};
+
+// Older functions that report a failure in AL = FFh.
+bool reports_in_al(uint8_t function) {
+    switch (function) {
+        case 0x0F:
+        case 0x10:
+        case 0x11:
+        case 0x12:
+        case 0x13:
+        case 0x16:
+        case 0x17:
+        case 0x1C:
+        case 0x23:
+        case 0x29:
+        case 0x2B:
+        case 0x2D:
+        case 0x33:
+        case 0x36: return true;
+        default: return false;
+    }
+}
+
+// What DOS allows a critical-error handler to call.
+bool allowed_in_handler(uint8_t function) {
+    return (function >= 0x01 && function <= 0x0C) || function == 0x30 || function == 0x59;
+}
+
+}  // namespace
+
+// --- vectors ---
+
+pc::FarPointer Machine::vector(uint8_t number) const {
+    const uint32_t a = 4U * number;
+    return {static_cast<uint16_t>(memory_[a] | (memory_[a + 1] << 8U)),
+            static_cast<uint16_t>(memory_[a + 2] | (memory_[a + 3] << 8U))};
+}
+
+void Machine::set_vector(uint8_t number, pc::FarPointer address) {
+    write16(4U * number, address.offset);
+    write16(4U * number + 2, address.segment);
+}
+
+pc::FarPointer Machine::routine_entry(pc::InterruptRoutine routine) {
+    for (const auto& [address, r] : routines_) {
+        if (r == routine)
+            return {static_cast<uint16_t>(address - linear(routine_entry_segment, 0)), routine_entry_segment};
+    }
+    const auto offset = static_cast<uint16_t>(routine_entry_first + 8U * routines_.size());
+    routines_[linear(routine_entry_segment, offset)] = routine;
+    return {offset, routine_entry_segment};
+}
+
+// --- hardware interrupts ---
+
+void Machine::update_irq_lines() {
+    for (const Uart& u : uarts) pic.set_line(u.irq(), u.irq_line());
+}
+
+void Machine::receive_serial(int com_number, uint8_t byte) {
+    com(com_number).receive(byte);
+    update_irq_lines();
+    take_interrupts();
+}
+
+void Machine::run_vector(uint8_t number) {
+    const pc::FarPointer v = vector(number);
+    const auto it = routines_.find(linear(v.segment, v.offset));
+    if (it != routines_.end()) {
+        // The processor pushes the flags, clears IF and enters; IRET puts
+        // the flags back.
+        const bool was = interrupts_enabled;
+        interrupts_enabled = false;
+        it->second();
+        interrupts_enabled = was;
+        return;
+    }
+    // The BIOS's handler of an unused hardware line ends the interrupt.
+    if (v.segment == bios_irq.segment && v.offset == bios_irq.offset) pic.write(0x20, 0x20);
+}
+
+void Machine::take_interrupts() {
+    while (interrupts_enabled) {
+        const int irq = pic.next_request();
+        if (irq < 0) return;
+        pic.acknowledge(irq);
+        const uint8_t number = pic.vector_for(irq);
+        interrupts_taken.push_back(number);
+        run_vector(number);
+        update_irq_lines();
+    }
+}
+
+void Machine::service_interrupts() {
+    if (on_service) on_service();
+    // Bytes waiting on a connected line move into an empty receiver, each
+    // taken by its interrupt before the next one comes. A receiver whose
+    // byte is not read holds the line back, so a link loses nothing.
+    if (!polling_links_) {
+        polling_links_ = true;
+        for (Uart& u : uarts) {
+            while (u.link != nullptr && !u.holds_byte()) {
+                const std::optional<uint8_t> b = u.link->receive(u.bits_per_second(), u.bits_per_byte());
+                if (!b) break;
+                u.receive(*b);
+                update_irq_lines();
+                take_interrupts();
+            }
+        }
+        polling_links_ = false;
+    }
+    take_interrupts();
+}
+
+// --- critical errors ---
+
+void Machine::set_critical_handler(pc::CriticalErrorHandler handler) {
+    critical_handler_ = handler;
+    set_vector(0x24, critical_entry_address);
+}
+
+pc::FarPointer Machine::critical_entry() const { return critical_entry_address; }
+
+void Machine::critical_fail_return(int16_t code) {
+    RegisterBlock r{};
+    r.ax = 0x3000;
+    interrupt(0x21, r, r);
+    throw CriticalFail{code};
+}
+
+uint16_t Machine::critical_error(RegisterBlock& r, uint16_t device_word, uint16_t error_word,
+                                 pc::FarPointer device_header) {
+    const uint8_t function = r.ah();
+    uint16_t flags = 0x0202;
+    for (;;) {
+        ++critical_errors;
+        const pc::FarPointer v = vector(0x24);
+        uint8_t action = 3;
+        try {
+            ++critical_depth_;
+            if (v.segment == critical_entry_address.segment && v.offset == critical_entry_address.offset &&
+                critical_handler_ != nullptr) {
+                action = static_cast<uint8_t>(critical_handler_(device_word, error_word, device_header));
+            } else if (const auto it = routines_.find(linear(v.segment, v.offset)); it != routines_.end()) {
+                it->second();  // a plain routine returns nothing: AL as DOS left it, fail
+            } else {
+                action = dos_critical_prompt(device_word, error_word);
+            }
+            --critical_depth_;
+        } catch (const CriticalFail& fail) {
+            // The handler discarded DOS's frame: the program resumes behind
+            // its INT 21h with the result the fail return gives.
+            --critical_depth_;
+            if (function >= 0x38) {
+                r.ax = static_cast<uint16_t>(fail.code);
+                flags |= pc::carry_flag;
+            } else if (reports_in_al(function)) {
+                r.set_al(0xFF);
+            }
+            return flags;
+        } catch (...) {
+            --critical_depth_;
+            throw;
+        }
+        switch (action) {
+            case 1: continue;  // retry: the call meets the error again
+            case 2:            // abort: DOS ends the program
+                throw ProgramExit{0};
+            default:  // fail (an ignore is not allowed here and becomes fail)
+                if (function >= 0x38) {
+                    r.ax = 0x0053;  // fail on INT 24h
+                    flags |= pc::carry_flag;
+                } else if (reports_in_al(function)) {
+                    r.set_al(0xFF);
+                }
+                return flags;
+        }
+    }
+}
+
+// DOS's own handler when no program handler is installed.
+uint8_t Machine::dos_critical_prompt(uint16_t device_word, uint16_t error_word) {
+    static const char* const messages[] = {
+        "Write protect error", "Invalid unit", "Not ready",      "Invalid command",  "Data error",
+        "Invalid request",     "Seek error",   "Unknown media",  "Sector not found", "Printer out of paper",
+        "Write fault",         "Read fault",   "General failure"};
+    const uint8_t code = static_cast<uint8_t>(error_word & 0xFFU);
+    std::string text = "\r\n";
+    text += code < 13 ? messages[code] : "General failure";
+    text += (device_word & 0x0100U) != 0 ? " writing drive " : " reading drive ";
+    text += static_cast<char>('A' + (device_word & 0xFFU));
+    text += "\r\nAbort, Retry, Fail?";
+    dos_write(1, text.data(), static_cast<uint16_t>(text.size()));
+    for (;;) {
+        const uint8_t k = *next_key(true);
+        const uint8_t up = (k >= 'a' && k <= 'z') ? static_cast<uint8_t>(k - 32) : k;
+        const char echo[3] = {static_cast<char>(k), '\r', '\n'};
+        if (up == 'A' || up == 'R' || up == 'F') {
+            dos_write(1, echo, 3);
+            return up == 'A' ? 2 : (up == 'R' ? 1 : 3);
+        }
+    }
+}
+
+// Disk calls of the emulated DOS that name drive A: in a register (DL = 1),
+// when the machine is set up for a critical error there: get drive data
+// (1Ch), drive parameter block (32h), free space (36h), current directory
+// (47h). The read of the drive's allocation table fails.
+bool Machine::critical_disk_call(RegisterBlock& r, uint16_t& flags) {
+    if (critical_depth_ > 0 && !allowed_in_handler(r.ah())) ++calls_refused_in_critical_handler;
+    if (!config_.critical_error) return false;
+    const uint8_t f = r.ah();
+    if ((f != 0x1C && f != 0x32 && f != 0x36 && f != 0x47) || r.dl() != 1) return false;
+    // AH: disk error, reading, allocation table area, fail and retry allowed.
+    const uint16_t device_word = 0x1A00;  // AL = 0: drive A:
+    flags = critical_error(r, device_word, *config_.critical_error, pc::FarPointer{0x0016, 0x0070});
+    return true;
+}
+
+}  // namespace emu

@@ -1,0 +1,80 @@
+// An 8250-style UART (no FIFO) as the PC's serial ports carry it: registers
+// at base + 0 to 7, the divisor latch behind bit 7 of the line control
+// register, and an interrupt output that reaches the interrupt controller
+// only while OUT2 (bit 3 of the modem control register) is set.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace emu {
+
+// The far end of a serial line: where received bytes come from and sent
+// bytes go (a socket, a file, a test).
+class SerialLink {
+  public:
+    SerialLink() = default;
+    SerialLink(const SerialLink&) = delete;
+    SerialLink& operator=(const SerialLink&) = delete;
+    virtual ~SerialLink() = default;
+    // A byte that has arrived on the line by now, if any. bits_per_second
+    // and bits_per_byte describe the line as the program has set it up.
+    virtual std::optional<uint8_t> receive(uint32_t bits_per_second, int bits_per_byte) = 0;
+    virtual void send(uint8_t byte) = 0;
+};
+
+class Uart {
+  public:
+    // Register offsets from the base port.
+    static constexpr uint16_t data = 0, interrupt_enable = 1, interrupt_id = 2, line_control = 3,
+                              modem_control = 4, line_status = 5, modem_status = 6, scratch = 7;
+    static constexpr uint8_t lsr_data_ready = 0x01, lsr_overrun = 0x02, lsr_thr_empty = 0x20,
+                             lsr_transmitter_empty = 0x40;
+    static constexpr uint8_t mcr_out2 = 0x08, mcr_loopback = 0x10;
+    static constexpr uint8_t lcr_dlab = 0x80;
+
+    Uart(uint16_t base, int irq) : base_(base), irq_(irq) {}
+
+    [[nodiscard]] uint16_t base() const { return base_; }
+    [[nodiscard]] int irq() const { return irq_; }
+    [[nodiscard]] bool owns(uint16_t port) const { return port >= base_ && port < base_ + 8; }
+
+    uint8_t read(uint16_t port);
+    void write(uint16_t port, uint8_t value);
+
+    // A byte comes in from the line now. If the receiver still holds an
+    // unread byte, it is overwritten and the overrun bit set, as on the chip.
+    void receive(uint8_t byte);
+    [[nodiscard]] bool holds_byte() const { return (lsr_ & lsr_data_ready) != 0; }
+
+    // The interrupt request line as the interrupt controller sees it.
+    [[nodiscard]] bool irq_line() const;
+
+    [[nodiscard]] uint16_t divisor() const { return divisor_; }
+    [[nodiscard]] uint32_t bits_per_second() const { return divisor_ == 0 ? 0 : 115200U / divisor_; }
+    [[nodiscard]] int bits_per_byte() const;  // start, data, parity and stop bits
+    [[nodiscard]] uint8_t ier() const { return ier_; }
+    [[nodiscard]] uint8_t mcr() const { return mcr_; }
+    [[nodiscard]] uint8_t lcr() const { return lcr_; }
+
+    SerialLink* link = nullptr;  // the far end, if connected
+    std::vector<uint8_t> sent;   // every byte written to the transmitter
+    int overruns = 0;            // bytes lost in the receiver
+
+  private:
+    [[nodiscard]] uint8_t pending_cause() const;
+
+    uint16_t base_;
+    int irq_;
+    uint8_t rbr_ = 0;
+    uint8_t ier_ = 0;
+    uint8_t lcr_ = 0x03;  // 8 data bits, no parity, 1 stop bit
+    uint8_t mcr_ = 0;
+    uint8_t lsr_ = lsr_thr_empty | lsr_transmitter_empty;
+    uint8_t scr_ = 0;
+    uint16_t divisor_ = 12;       // 9600 bits per second
+    bool thr_interrupt_ = false;  // transmitter-empty interrupt pending
+};
+
+}  // namespace emu

@@ -1,0 +1,21 @@
+// The far ends of the emulated serial ports on the Linux side: a TCP
+// connection to a peer on 127.0.0.1, or a file of bytes to receive.
+#pragma once
+
+#include "platform/emu/uart.h"
+
+#include <memory>
+#include <string>
+
+namespace host {
+
+// "tcp:PORT" connects to 127.0.0.1:PORT; "file:IN" receives the bytes of IN,
+// "file:IN,OUT" also writes what the program sends to OUT. Received bytes
+// arrive no faster than the line the program has set up would carry them.
+// Returns nullptr with a one-line reason when the link cannot be made.
+std::unique_ptr<emu::SerialLink> open_serial_link(const std::string& spec, std::string& error);
+
+// Checks the form of a link description without opening anything.
+bool valid_serial_spec(const std::string& spec, std::string& error);
+
+}  // namespace host

@@ -1,0 +1,283 @@
+// The serial driver on the emulated PC: bytes come in on the emulated UART,
+// the installed serial_receive_isr queues them, serial_read hands them out.
+#include "services/serial.h"
+
+#include "fixture.h"
+#include "platform/pc.h"
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Port {
+    int16_t selector;
+    int com;  // the emulated port the selector must reach
+    uint16_t base;
+    uint8_t vector;
+    uint8_t mask_bit;
+};
+constexpr Port com1{1, 1, 0x3F8, 0x0C, 0x10};
+constexpr Port com2{0, 2, 0x2F8, 0x0B, 0x08};
+
+class SerialTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        serial_port = 0;
+        serial_head = 0;
+        serial_tail = 0;
+        std::memset(serial_ring, 0, sizeof serial_ring);
+    }
+
+    // What a program does to use the driver: 9600 8N1, receive interrupts
+    // only, OUT2, the routine on the port's vector, the line unmasked.
+    void open(const Port& p) {
+        serial_port = p.selector;
+        pc::port_out(static_cast<uint16_t>(p.base + 3), 0x80);
+        pc::port_out(p.base, 12);
+        pc::port_out(static_cast<uint16_t>(p.base + 1), 0);
+        pc::port_out(static_cast<uint16_t>(p.base + 3), 0x03);
+        pc::port_out(static_cast<uint16_t>(p.base + 1), 0x01);
+        pc::port_out(static_cast<uint16_t>(p.base + 4), 0x0B);
+        pc::set_interrupt_routine(p.vector, serial_receive_isr);
+        pc::port_out(0x21, static_cast<uint8_t>(pc::port_in(0x21) & ~p.mask_bit));
+    }
+
+    void receive(const std::vector<uint8_t>& bytes, int com = 1) {
+        for (const uint8_t b : bytes) m().receive_serial(com, b);
+    }
+
+    std::vector<int16_t> read_all(size_t n) {
+        std::vector<int16_t> got;
+        for (size_t i = 0; i < n; ++i) got.push_back(serial_read());
+        return got;
+    }
+};
+
+TEST_F(SerialTest, EmptyRingGivesMinusOneAndResetsTheIndices) {
+    serial_head = 17;
+    serial_tail = 17;
+    EXPECT_EQ(serial_read(), -1);
+    EXPECT_EQ(serial_head, 0);
+    EXPECT_EQ(serial_tail, 0);
+}
+
+TEST_F(SerialTest, ReceivedBytesComeOutInOrderAndZeroReadsAsNothing) {
+    open(com1);
+    receive({65, 0, 66});
+    EXPECT_EQ(read_all(4), (std::vector<int16_t>{65, -1, 66, -1}));
+    EXPECT_EQ(m().interrupts_taken, (std::vector<uint8_t>{0x0C, 0x0C, 0x0C}));
+}
+
+TEST_F(SerialTest, EachInterruptReadsTheDataRegisterOnceAndEndsTheInterrupt) {
+    open(com1);
+    m().port_log.clear();
+    receive({'A', 'B'});
+    std::vector<std::pair<uint16_t, bool>> accesses;
+    for (const emu::PortAccess& a : m().port_log) accesses.emplace_back(a.port, a.write);
+    EXPECT_EQ(accesses, (std::vector<std::pair<uint16_t, bool>>{
+                            {0x3F8, false}, {0x20, true}, {0x3F8, false}, {0x20, true}}));
+    EXPECT_EQ(m().port_log[1].value, 0x20);
+    EXPECT_EQ(m().pic.in_service(), 0);
+}
+
+TEST_F(SerialTest, RingHolds4095BytesInOrder) {
+    open(com2);
+    std::vector<uint8_t> sent;
+    for (int i = 0; i < 4095; ++i) sent.push_back(static_cast<uint8_t>(1 + i % 255));
+    receive(sent, 2);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(serial_read(), sent[i]);
+    }
+    EXPECT_EQ(serial_read(), -1);
+}
+
+TEST_F(SerialTest, The4096thWaitingByteEmptiesTheRingAndLosesTheBacklog) {
+    open(com1);
+    receive(std::vector<uint8_t>(4096, 'x'));
+    EXPECT_EQ(serial_head, serial_tail);
+    EXPECT_EQ(serial_read(), -1);  // the 4096 waiting bytes are gone
+    receive({'Z'});
+    EXPECT_EQ(serial_read(), 'Z');  // the ring starts over at slot 0
+    EXPECT_EQ(serial_head, 1);
+}
+
+TEST_F(SerialTest, ReadsWrapAroundTheEndOfTheRing) {
+    open(com1);
+    serial_head = serial_tail = 4094;
+    receive({'a', 'b', 'c'});
+    EXPECT_EQ(serial_head, 1);
+    EXPECT_EQ(read_all(4), (std::vector<int16_t>{'a', 'b', 'c', -1}));
+}
+
+TEST_F(SerialTest, SelectorPicksTheUartForSendingAndReceiving) {
+    struct Case {
+        int16_t selector;
+        int com;
+        uint16_t base;
+    } cases[] = {{1, 1, 0x3F8}, {0, 2, 0x2F8}, {2, 2, 0x2F8}, {-1, 2, 0x2F8}, {257, 2, 0x2F8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selector);
+        boot();
+        serial_port = c.selector;
+        m().port_log.clear();
+        EXPECT_EQ(serial_write(0x1A5), 0x1A5);
+        EXPECT_EQ(m().com(c.com).sent, std::vector<uint8_t>{0xA5});
+        ASSERT_EQ(m().port_log.size(), 2U);
+        EXPECT_EQ(m().port_log[0].port, c.base + 5);
+        EXPECT_FALSE(m().port_log[0].write);
+        EXPECT_EQ(m().port_log[1].port, c.base);
+        EXPECT_TRUE(m().port_log[1].write);
+        EXPECT_EQ(m().port_log[1].value, 0xA5);
+    }
+}
+
+TEST_F(SerialTest, WriteWaitsForTheTransmitterHoldingRegister) {
+    serial_port = 1;
+    // The emulated transmitter is empty at once; the loop must still read
+    // the status register before it writes.
+    m().port_log.clear();
+    serial_write('k');
+    ASSERT_GE(m().port_log.size(), 2U);
+    EXPECT_EQ(m().port_log.front().port, 0x3FD);
+    EXPECT_TRUE(m().port_log.front().value & 0x20);
+}
+
+TEST_F(SerialTest, InterruptNeedsEnableOut2UnmaskAndInterruptFlag) {
+    struct Case {
+        const char* missing;
+        uint8_t ier;
+        uint8_t mcr;
+        bool unmask;
+        bool interrupts;
+        bool taken;
+    } cases[] = {
+        {"nothing", 0x01, 0x0B, true, true, true},
+        {"receive enable", 0x00, 0x0B, true, true, false},
+        {"OUT2", 0x01, 0x03, true, true, false},
+        {"unmasked line", 0x01, 0x0B, false, true, false},
+        {"interrupt flag", 0x01, 0x0B, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        SetUp();
+        serial_port = 1;
+        pc::set_interrupt_routine(0x0C, serial_receive_isr);
+        pc::port_out(0x3F9, c.ier);
+        pc::port_out(0x3FC, c.mcr);
+        if (c.unmask) pc::port_out(0x21, 0xE8);
+        if (!c.interrupts) pc::disable_interrupts();
+        receive({'q'});
+        EXPECT_EQ(m().interrupts_taken.size(), c.taken ? 1U : 0U);
+        EXPECT_EQ(serial_head, c.taken ? 1 : 0);
+        EXPECT_EQ(m().com(1).holds_byte(), !c.taken);
+    }
+}
+
+TEST_F(SerialTest, PendingInterruptIsTakenWhenInterruptsComeBackOn) {
+    open(com1);
+    pc::disable_interrupts();
+    receive({'p'});
+    EXPECT_TRUE(m().interrupts_taken.empty());
+    pc::enable_interrupts();
+    EXPECT_EQ(m().interrupts_taken.size(), 1U);
+    EXPECT_EQ(serial_read(), 'p');
+}
+
+TEST_F(SerialTest, ReadReturnsWithInterruptsEnabled) {
+    open(com1);
+    for (const bool with_byte : {false, true}) {
+        SCOPED_TRACE(with_byte);
+        if (with_byte) receive({'w'});
+        pc::disable_interrupts();
+        serial_read();
+        EXPECT_TRUE(m().interrupts_enabled);
+    }
+}
+
+TEST_F(SerialTest, UnreadByteIsOverwrittenWhileInterruptsAreOff) {
+    open(com1);
+    pc::disable_interrupts();
+    receive({'1', '2'});
+    pc::enable_interrupts();
+    EXPECT_EQ(m().com(1).overruns, 1);
+    EXPECT_EQ(read_all(2), (std::vector<int16_t>{'2', -1}));
+}
+
+// A line that delivers its bytes at pseudo-random instruction boundaries,
+// in bursts, whenever the receiver is free.
+class RandomLink final : public emu::SerialLink {
+  public:
+    explicit RandomLink(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    std::optional<uint8_t> receive(uint32_t, int) override {
+        if (next_ == bytes_.size() || dice_() % 4 != 0) return std::nullopt;
+        return bytes_[next_++];
+    }
+    void send(uint8_t) override {}
+    [[nodiscard]] bool done() const { return next_ == bytes_.size(); }
+
+  private:
+    std::vector<uint8_t> bytes_;
+    size_t next_ = 0;
+    std::minstd_rand dice_{12345};
+};
+
+TEST_F(SerialTest, InterruptsDuringReadsLoseAndDuplicateNothing) {
+    std::vector<uint8_t> sent;
+    std::minstd_rand gen(7);
+    for (int i = 0; i < 30000; ++i) sent.push_back(static_cast<uint8_t>(1 + gen() % 255));
+    std::memset(serial_ring, 0xEE, sizeof serial_ring);  // poison: stale slots show
+    RandomLink link(sent);
+    open(com1);
+    m().com(1).link = &link;
+    // The reader alternates between work that lets a backlog of up to
+    // about 500 bytes build up and reading it away.
+    std::vector<uint8_t> got;
+    for (int round = 0; got.size() < sent.size() && round < 100000; ++round) {
+        const unsigned work = gen() % 1500;
+        for (unsigned i = 0; i < work; ++i) pc::peek_byte(0x40, 0x10);
+        const unsigned reads = 1 + gen() % 2000;
+        for (unsigned i = 0; i < reads; ++i) {
+            const int16_t b = serial_read();
+            if (b > 0) got.push_back(static_cast<uint8_t>(b));
+        }
+    }
+    m().com(1).link = nullptr;
+    EXPECT_TRUE(link.done());
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(m().com(1).overruns, 0);
+}
+
+TEST_F(SerialTest, SecondInterruptWaitsForTheEndOfTheFirst) {
+    static int entries;
+    entries = 0;
+    serial_port = 1;
+    // A routine that takes the byte but forgets the end of interrupt.
+    pc::set_interrupt_routine(0x0C, [] {
+        ++entries;
+        pc::port_in(0x3F8);
+    });
+    pc::port_out(0x3F9, 0x01);
+    pc::port_out(0x3FC, 0x08);
+    pc::port_out(0x21, 0xE8);
+    receive({'a', 'b'});
+    EXPECT_EQ(entries, 1);
+    pc::port_out(0x20, 0x20);
+    pc::enable_interrupts();
+    EXPECT_EQ(entries, 2);
+}
+
+TEST_F(SerialTest, RoutineIsInstalledThroughDos) {
+    pc::set_interrupt_routine(0x0B, serial_receive_isr);
+    const auto dos = m().calls_to(0x21);
+    ASSERT_EQ(dos.size(), 1U);
+    EXPECT_EQ(dos[0].in.ax, 0x250B);
+    const pc::FarPointer v = pc::get_interrupt_vector(0x0B);
+    EXPECT_EQ(v.offset, dos[0].in.dx);
+    EXPECT_EQ(m().calls_to(0x21).back().in.ax, 0x350B);
+}
+
+}  // namespace
