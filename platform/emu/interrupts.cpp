@@ -223,12 +223,12 @@ uint8_t Machine::dos_critical_prompt(uint16_t device_word, uint16_t error_word) 
 // (47h). The read of the drive's allocation table fails.
 bool Machine::critical_disk_call(RegisterBlock& r, uint16_t& flags) {
     if (critical_depth_ > 0 && !allowed_in_handler(r.ah())) ++calls_refused_in_critical_handler;
-    if (!config_.critical_error) return false;
+    if (!critical_error_code) return false;
     const uint8_t f = r.ah();
     if ((f != 0x1C && f != 0x32 && f != 0x36 && f != 0x47) || r.dl() != 1) return false;
     // AH: disk error, reading, allocation table area, fail and retry allowed.
     const uint16_t device_word = 0x1A00;  // AL = 0: drive A:
-    flags = critical_error(r, device_word, *config_.critical_error, pc::FarPointer{0x0016, 0x0070});
+    flags = critical_error(r, device_word, *critical_error_code, pc::FarPointer{0x0016, 0x0070});
     return true;
 }
 

@@ -36,9 +36,6 @@ struct Config {
     Display display = Display::vga;
     int cursor_row = 1;  // 1-based text cursor at start
     int cursor_column = 1;
-    // Disk calls on drive A: meet a DOS critical error with this code
-    // (2 = drive not ready), handed to the INT 24h handler.
-    std::optional<uint8_t> critical_error;
 };
 
 // One firmware interrupt as the program raised it and as it came back.
@@ -184,6 +181,9 @@ class Machine {
     static constexpr pc::FarPointer dos_critical{0x0100, 0x00C9};  // DOS's own INT 24h handler
 
     // --- DOS critical errors (interrupts.cpp) ---
+    // Disk calls on drive A: meet a DOS critical error with this code
+    // (2 = drive not ready), handed to the INT 24h handler.
+    std::optional<uint8_t> critical_error_code;
     // The INT 24h entry of the PC layer: calls handler, or ends the failing
     // DOS call through the fail return.
     void set_critical_handler(pc::CriticalErrorHandler handler);

@@ -1,5 +1,7 @@
 #include "platform/host/options.h"
 
+#include "platform/host/serial_link.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -245,6 +247,24 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             (name == "--screen-dump"   ? o.screen_dump
              : name == "--screen-text" ? o.screen_text
                                        : o.trace) = *v;
+        } else if (name == "--serial1" || name == "--serial2") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            std::string why;
+            if (!valid_serial_spec(*v, why)) {
+                error = name + " " + why;
+                return std::nullopt;
+            }
+            o.serial[name == "--serial1" ? 0 : 1] = *v;
+        } else if (name == "--critical-error") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            const auto b = hex_byte(*v);
+            if (!b || *b > 0x0C) {
+                error = "--critical-error " + *v + ": expected a DOS critical-error code 00 to 0C (hex)";
+                return std::nullopt;
+            }
+            o.critical_error = static_cast<uint8_t>(*b);
         } else if (name == "--help") {
             if (!flag(o.help)) return std::nullopt;
         } else if (name == "--version") {
@@ -317,6 +337,12 @@ std::string usage(const std::string& program) {
            "  --screen-dump FILE  at exit write the 4000 bytes of the text page\n"
            "  --screen-text FILE  at exit write the 25 rows as UTF-8 text\n"
            "  --trace FILE        one line per firmware interrupt\n"
+           "  --serial1 LINK      connect COM1 (3F8h, IRQ4): tcp:PORT is a peer listening\n"
+           "                      on 127.0.0.1:PORT; file:IN[,OUT] receives the bytes of IN\n"
+           "                      (and writes what is sent to OUT)\n"
+           "  --serial2 LINK      the same for COM2 (2F8h, IRQ3)\n"
+           "  --critical-error HH DOS calls on drive A: meet critical error HH (hex, 02 =\n"
+           "                      drive not ready)\n"
            "  --help, --version   this text; the version\n"
            "\n"
            "Exit status: the program's own; 2 for a malformed option; 3 when a headless\n"

@@ -20,6 +20,8 @@ struct Options {
     bool help = false;
     bool version = false;
     std::vector<std::string> arguments;  // the program's own command line
+    std::string serial[2];                // far ends of COM1 and COM2: tcp:PORT, file:IN[,OUT]
+    std::optional<uint8_t> critical_error;  // disk calls on drive A: meet this DOS critical error
 };
 
 // Parses argv[1..]. On a malformed option returns nullopt with a one-line

@@ -4,6 +4,7 @@
 #include "platform/host/cp437.h"
 #include "platform/host/options.h"
 #include "platform/host/presenter.h"
+#include "platform/host/serial_link.h"
 #include "platform/pc.h"
 #include "platform/screen.h"
 
@@ -128,6 +129,17 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name) {
     emu::Attach attached(machine);
     scr_restart();
     set_command_tail(machine, options->arguments);
+    machine.critical_error_code = options->critical_error;
+    std::unique_ptr<emu::SerialLink> serial_links[2];
+    for (int i = 0; i < 2; ++i) {
+        if (options->serial[i].empty()) continue;
+        serial_links[i] = open_serial_link(options->serial[i], error);
+        if (!serial_links[i]) {
+            std::fprintf(stderr, "%s: --serial%d %s\n", name, i + 1, error.c_str());
+            return 2;
+        }
+        machine.uarts[static_cast<size_t>(i)].link = serial_links[i].get();
+    }
     machine.type(options->keys);
     machine.output_sink = [](uint16_t handle, const char* bytes, size_t count) {
         write_all(handle == 2 ? 2 : 1, bytes, count);
