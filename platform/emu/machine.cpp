@@ -177,7 +177,10 @@ void Machine::set_video_mode(uint8_t mode) {
     write8(bda_active_page, 0);
     write16(bda_crtc_base, static_cast<uint16_t>(is_mono() ? 0x3B4 : 0x3D4));
     for (uint32_t i = 0; i < 16; ++i) write8(bda_cursor_pos + i, 0);
-    write16(bda_cursor_shape, static_cast<uint16_t>(is_mono() ? 0x0B0C : 0x0607));
+    // The BIOS records lines 6 to 7 as the cursor shape for every mode, the
+    // monochrome one included (whose CRT controller it programs with 0B0Ch
+    // from its parameter table); function 03h reports what it recorded.
+    write16(bda_cursor_shape, 0x0607);
     if (!keep_memory) {
         const uint32_t base = linear(text_segment(), 0);
         for (uint32_t i = 0; i < 0x4000; i += 2) {
