@@ -40,6 +40,14 @@ foreach(entry_spec IN LISTS PROGRAMS)
   endif()
 endforeach()
 
+# The firmware probe, built for both targets from one source, for comparing
+# the emulated PC with DOSBox.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/probe/main_fwprobe.cpp)
+  add_executable(fwprobe tools/probe/main_fwprobe.cpp)
+  target_compile_options(fwprobe PRIVATE ${WARNINGS})
+  target_link_libraries(fwprobe PRIVATE system_code host)
+endif()
+
 enable_testing()
 file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 add_executable(unit_tests ${UNIT_SOURCES})
