@@ -77,3 +77,9 @@ foreach(source IN LISTS TEST_PROGRAM_SOURCES)
   target_compile_options(${test_program} PRIVATE ${WARNINGS})
   target_link_libraries(${test_program} PRIVATE system_code host)
 endforeach()
+
+# Fuzz targets (the fuzz preset): libFuzzer over the portable code and the emulated PC.
+option(FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
+if(FUZZ)
+  include(${CMAKE_SOURCE_DIR}/cmake/fuzz.cmake)
+endif()

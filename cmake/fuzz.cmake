@@ -1,0 +1,36 @@
+# Fuzz targets: each fuzz/fuzz_<name>.cpp is a libFuzzer program over the
+# portable code and the emulated PC (not the terminal presenter), built with
+# AddressSanitizer and UndefinedBehaviorSanitizer. fuzz/corpus/<name>/ holds
+# its fixed seed corpus; ctest runs each target briefly over a copy of it.
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "FUZZ needs clang (libFuzzer): use the fuzz preset")
+endif()
+
+set(FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
+target_compile_options(system_code PRIVATE ${FUZZ_COVERAGE})
+target_compile_options(emu PRIVATE ${FUZZ_COVERAGE})
+
+# The harness and the option parser (host code that needs no terminal).
+add_library(fuzz_support STATIC ${CMAKE_SOURCE_DIR}/fuzz/support.cpp
+                                ${CMAKE_SOURCE_DIR}/platform/host/options.cpp)
+target_include_directories(fuzz_support PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(fuzz_support PRIVATE ${WARNINGS} ${FUZZ_COVERAGE})
+target_link_libraries(fuzz_support PUBLIC system_code emu)
+
+set(FUZZ_SECONDS 3 CACHE STRING "Seconds each fuzz target runs under ctest")
+file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/fuzz_*.cpp)
+set(FUZZ_TARGETS)
+foreach(source IN LISTS FUZZ_SOURCES)
+  get_filename_component(target ${source} NAME_WE)
+  string(REGEX REPLACE "^fuzz_" "" name ${target})
+  add_executable(${target} ${source})
+  target_compile_options(${target} PRIVATE ${WARNINGS} ${FUZZ_COVERAGE})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${target} PRIVATE fuzz_support)
+  list(APPEND FUZZ_TARGETS ${target})
+  add_test(NAME fuzz.${name}
+           COMMAND bash ${CMAKE_SOURCE_DIR}/fuzz/smoke.sh $<TARGET_FILE:${target}>
+                   ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name} ${FUZZ_SECONDS})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+endforeach()
+add_custom_target(fuzz_all DEPENDS ${FUZZ_TARGETS})
