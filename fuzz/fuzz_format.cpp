@@ -51,8 +51,8 @@ std::string hex_digits(unsigned v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    const uint16_t buffer_size = in.ConsumeBool() ? in.ConsumeIntegralInRange<uint16_t>(0, 300)
-                                                  : in.ConsumeIntegral<uint16_t>();
+    const uint16_t buffer_size =
+        in.ConsumeBool() ? in.ConsumeIntegralInRange<uint16_t>(0, 300) : in.ConsumeIntegral<uint16_t>();
     const bool no_buffer = in.ConsumeIntegralInRange(0, 31) == 0;
     const bool no_format = in.ConsumeIntegralInRange(0, 31) == 0;
     std::vector<std::string> strings;
@@ -118,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "returned " + std::to_string(stored) + ", stored should be " + std::to_string(want));
     if (no_buffer || buffer_size == 0) {
         for (size_t k = 0; k < buffer_size; ++k)
-            fuzz::check(static_cast<uint8_t>(buffer.data()[k]) == 0xCC, "wrote into a buffer it was not given");
+            fuzz::check(static_cast<uint8_t>(buffer.data()[k]) == 0xCC,
+                        "wrote into a buffer it was not given");
         return 0;
     }
     fuzz::check(std::memcmp(buffer.data(), expected.data(), want) == 0,

@@ -16,8 +16,8 @@ struct Named {
     uint8_t code;
 };
 constexpr Named plain_keys[] = {{"Enter", 13}, {"Esc", 27}, {"Tab", 9}, {"Backspace", 8}};
-constexpr Named extended_keys[] = {{"Up", 72},   {"Down", 80},   {"Left", 75},   {"Right", 77},
-                                   {"Home", 71}, {"End", 79},    {"PgUp", 73},   {"PgDn", 81},
+constexpr Named extended_keys[] = {{"Up", 72},     {"Down", 80},   {"Left", 75}, {"Right", 77},
+                                   {"Home", 71},   {"End", 79},    {"PgUp", 73}, {"PgDn", 81},
                                    {"Insert", 82}, {"Delete", 83}, {"F1", 59},   {"F10", 68}};
 constexpr char alt_letters[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
 constexpr uint8_t alt_codes[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,

@@ -89,7 +89,8 @@ emu::Config machine_config(FuzzedDataProvider& in) {
     return config;
 }
 
-GuardedBuffer::GuardedBuffer(size_t size, uint8_t poison) : size_(size), bytes_(size + guard_size, guard_byte) {
+GuardedBuffer::GuardedBuffer(size_t size, uint8_t poison)
+    : size_(size), bytes_(size + guard_size, guard_byte) {
     std::memset(bytes_.data(), poison, size);
 }
 
@@ -110,8 +111,7 @@ int16_t small_int16(FuzzedDataProvider& in, int16_t low, int16_t high) {
     switch (in.ConsumeIntegralInRange(0, 7)) {
         case 0: return in.ConsumeIntegral<int16_t>();
         case 1: return static_cast<int16_t>(in.ConsumeBool() ? -1 : 0);
-        default:
-            return static_cast<int16_t>(in.ConsumeIntegralInRange<int32_t>(low - 2, high + 2));
+        default: return static_cast<int16_t>(in.ConsumeIntegralInRange<int32_t>(low - 2, high + 2));
     }
 }
 

@@ -305,7 +305,10 @@ void scr_set_video_mode(int16_t mode) {
     r.set_ah(0x00);
     r.set_al(mode < 0 ? start_mode : static_cast<uint8_t>(mode));
     video(r);
-    video_segment = (r.al() & 0x7FU) == 7 ? 0xB000 : 0xB800;
+    // The mode now in force, as the BIOS keeps it: an adapter may refuse the
+    // mode asked for (a monochrome one knows only 7), and AL after the call
+    // is not the mode on every BIOS.
+    video_segment = (pc::peek_byte(0x0040, 0x0049) & 0x7FU) == 7 ? 0xB000 : 0xB800;
     window = Window{};
     cursor_row = 1;
     cursor_column = 1;

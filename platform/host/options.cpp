@@ -102,9 +102,43 @@ std::optional<std::string> named_key(const std::string& name) {
     return std::nullopt;
 }
 
+// An error message echoes what the user typed: control bytes in it show as
+// \xNN, so that the message stays one line and sends the terminal nothing.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b != 0x7F) {
+            out.push_back(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> parse_key_script_as_given(const std::string& script, std::string& error);
+std::optional<Options> parse_options_as_given(const std::vector<std::string>& args, std::string& error);
+
 }  // namespace
 
 std::optional<std::string> parse_key_script(const std::string& script, std::string& error) {
+    auto keys = parse_key_script_as_given(script, error);
+    if (!keys) error = printable(error);
+    return keys;
+}
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+    auto options = parse_options_as_given(args, error);
+    if (!options) error = printable(error);
+    return options;
+}
+
+namespace {
+
+std::optional<std::string> parse_key_script_as_given(const std::string& script, std::string& error) {
     std::string out;
     for (size_t i = 0; i < script.size(); ++i) {
         const char c = script[i];
@@ -134,7 +168,7 @@ std::optional<std::string> parse_key_script(const std::string& script, std::stri
     return out;
 }
 
-std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+std::optional<Options> parse_options_as_given(const std::vector<std::string>& args, std::string& error) {
     Options o;
     bool disks_given = false;
     bool no_disks = false;
@@ -282,6 +316,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     if (disks_given) o.machine.disks = disks;
     return o;
 }
+
+}  // namespace
 
 namespace {
 
