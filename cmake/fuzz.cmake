@@ -10,12 +10,20 @@ set(FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
 target_compile_options(system_code PRIVATE ${FUZZ_COVERAGE})
 target_compile_options(emu PRIVATE ${FUZZ_COVERAGE})
 
-# The harness and the option parser (host code that needs no terminal).
-add_library(fuzz_support STATIC ${CMAKE_SOURCE_DIR}/fuzz/support.cpp
-                                ${CMAKE_SOURCE_DIR}/platform/host/options.cpp)
+# The harness and the host code that needs no terminal (the option parser
+# and what it calls): every host source but the program entry and the files
+# that use the terminal library.
+file(GLOB FUZZ_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
+foreach(source IN LISTS FUZZ_HOST_SOURCES)
+  file(STRINGS ${source} uses_terminal REGEX "curses")
+  if(uses_terminal OR source MATCHES "/run\\.cpp$")
+    list(REMOVE_ITEM FUZZ_HOST_SOURCES ${source})
+  endif()
+endforeach()
+add_library(fuzz_support STATIC ${CMAKE_SOURCE_DIR}/fuzz/support.cpp ${FUZZ_HOST_SOURCES})
 target_include_directories(fuzz_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(fuzz_support PRIVATE ${WARNINGS} ${FUZZ_COVERAGE})
-target_link_libraries(fuzz_support PUBLIC system_code emu)
+target_link_libraries(fuzz_support PUBLIC system_code emu Threads::Threads)
 
 set(FUZZ_SECONDS 3 CACHE STRING "Seconds each fuzz target runs under ctest")
 file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/fuzz_*.cpp)
