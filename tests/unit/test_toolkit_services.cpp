@@ -1,0 +1,236 @@
+// Toolkit start-up and shutdown, the calibration of delay_unit and the
+// critical-error handler with the fail return, on the emulated PC.
+#include "services/toolkit.h"
+
+#include "dialog_fixture.h"
+#include "services/keyboard.h"
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr double ticks_per_second = 1193180.0 / 65536.0;
+constexpr uint32_t ticks_per_day = 0x1800B0;
+
+// A BIOS timer that moves on by one tick every reads_per_tick reads of the
+// tick count, starting at first_tick and going back to 0 at midnight. It
+// gives up (throws) when the program reads it for longer than a day's worth
+// of calibration.
+void tick_every(emu::Machine& m, uint32_t first_tick, uint64_t reads_per_tick) {
+    auto reads = std::make_shared<uint64_t>(0);
+    m.clock = [reads, first_tick, reads_per_tick] {
+        const uint64_t n = (*reads)++;
+        if (n > 50'000'000) throw std::runtime_error("the tick count is read without end");
+        const uint64_t tick = (first_tick + n / reads_per_tick) % ticks_per_day;
+        return (static_cast<double>(tick) + 0.5) / ticks_per_second;
+    };
+}
+
+// Each pass of the calibration reads the two words of the count: four
+// byte reads of the timer, so a tick lasts reads_per_tick / 4 passes.
+uint64_t reads_for_passes_per_tick(double passes) { return static_cast<uint64_t>(passes * 4); }
+
+class ToolkitServices : public DialogTest {
+  protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        critical_error_flag = 0;
+        delay_unit = 0;
+        tick_every(m(), 1000, 400);
+    }
+};
+
+TEST_F(ToolkitServices, StartUpThenShutdownGivesEverythingBack) {
+    for (const bool checking_before : {true, false}) {
+        SCOPED_TRACE(checking_before);
+        emu::Config config;
+        config.cursor_row = 5;
+        config.cursor_column = 10;
+        boot(config);
+        start_toolkit();
+        tick_every(m(), 1000, 400);
+        paint_pattern();
+        RegisterBlock r{};
+        r.ax = 0x0100;
+        r.cx = 0x0E0F;  // an odd cursor shape
+        pc::firmware_interrupt(0x10, r, r);
+        m().break_checking = checking_before;
+        const std::vector<uint8_t> before = m().screen_dump();
+
+        toolkit_open();
+        EXPECT_FALSE(m().break_checking);
+        EXPECT_EQ(m().vector(0x24).segment, m().critical_entry().segment);
+        EXPECT_EQ(m().vector(0x24).offset, m().critical_entry().offset);
+        toolkit_close();
+
+        EXPECT_EQ(m().screen_dump(), before);
+        EXPECT_EQ(m().cursor_row(), 5);
+        EXPECT_EQ(m().cursor_column(), 10);
+        EXPECT_EQ(m().cursor_shape(), 0x0E0F);
+        EXPECT_TRUE(m().break_checking);
+        EXPECT_EQ(m().video_mode(), 3);
+    }
+}
+
+TEST_F(ToolkitServices, StartUpInstallsTheHandlerFirstAndKeepsItAfterShutdown) {
+    toolkit_open();
+    const auto calls = m().calls;
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].number, 0x21);
+    EXPECT_EQ(calls[0].in.ax, 0x2524);
+    toolkit_close();
+    EXPECT_EQ(m().vector(0x24).offset, m().critical_entry().offset);
+}
+
+TEST_F(ToolkitServices, CalibrationCountsThreeTicksAndWrapsItsCounter) {
+    struct Case {
+        const char* name;
+        uint32_t first_tick;
+        double passes_per_tick;
+        uint16_t expected;
+    } cases[] = {
+        // 3 ticks of 364 passes: 1092 / 104
+        {"slow processor", 5000, 364, 10},
+        // 3 ticks of 23596 passes: 70788 passes wrap to 5252, / 104
+        {"fast processor, counter wraps", 5000, 23596, 50},
+        // the window ends with the high word's carry: ticks FFFFh to 10001h
+        {"window over a word boundary", 0xFFFE, 364, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tick_every(m(), c.first_tick, reads_for_passes_per_tick(c.passes_per_tick));
+        calibrate_delay();
+        EXPECT_EQ(delay_unit, c.expected);
+    }
+}
+
+TEST_F(ToolkitServices, CalibrationEndsAtMidnight) {
+    struct Case {
+        const char* name;
+        uint32_t first_tick;
+        uint16_t expected;  // passes of the ticks before midnight, / 104
+    } cases[] = {
+        {"edge on the last tick of the day", 0x1800AE, 7},
+        {"edge one tick before", 0x1800AD, 15},
+        {"window ends on the last tick", 0x1800AC, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tick_every(m(), c.first_tick, reads_for_passes_per_tick(800));
+        calibrate_delay();
+        EXPECT_EQ(delay_unit, c.expected);
+    }
+}
+
+TEST_F(ToolkitServices, StartUpCalibrates) {
+    tick_every(m(), 100, reads_for_passes_per_tick(364));
+    toolkit_open();
+    EXPECT_EQ(delay_unit, 10);
+}
+
+// What the handler shows, by error code, while it waits for Esc.
+TEST_F(ToolkitServices, HandlerMessageDependsOnTheErrorCodeAlone) {
+    const std::string diskette = "Problem with diskette drive - please check";
+    const std::string printer = "Problem with printer - please check";
+    struct Case {
+        const char* name;
+        uint16_t device_word;
+        uint16_t error_word;
+        const std::string& message;
+        int column;
+    } cases[] = {
+        {"not ready, drive A:", 0x1A00, 0x0002, diskette, 14},
+        {"not ready, drive C:", 0x1A02, 0x0002, diskette, 14},
+        {"not ready, character device", 0x8000, 0x0002, diskette, 14},
+        {"not ready, high byte set", 0x1A00, 0xFF02, diskette, 14},
+        {"write protected", 0x1B00, 0x0000, printer, 18},
+        {"paper out", 0x8100, 0x0009, printer, 18},
+        {"general failure", 0x1A00, 0x000C, printer, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        toolkit_open();
+        WatchedKeys& keys = watch();
+        keys.type("x\x1b");
+        const int beeps = m().beeps;
+        RegisterBlock call{};
+        call.ax = 0x4700;
+        call.dx = 0x0001;
+        RegisterBlock out{};
+        pc::raise_critical_error(call, c.device_word, c.error_word, pc::FarPointer{0x16, 0x70}, out);
+        ASSERT_EQ(keys.seen.size(), 2U);
+        EXPECT_EQ(text_in(keys.seen[0].screen, 12, c.column, static_cast<int>(c.message.size())), c.message);
+        EXPECT_EQ(m().beeps, beeps + 1);
+        EXPECT_EQ(critical_error_flag, 1);
+    }
+}
+
+// A DOS disk call on drive A: meets a not-ready error while the handler is
+// installed: the box, Esc, and the call comes back failed.
+TEST_F(ToolkitServices, FailReturnResumesTheCallerByFunction) {
+    struct Case {
+        const char* name;
+        uint8_t function;
+        bool carry;
+        uint16_t ax;  // AX as the program sees it afterwards
+    } cases[] = {
+        {"function 47h: carry and the code", 0x47, true, 0xFFFF},
+        {"function 36h: AL = FFh", 0x36, false, 0x36FF},
+        {"function 1Ch: AL = FFh", 0x1C, false, 0x1CFF},
+        {"function 32h: registers unchanged", 0x32, false, 0x3200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m().critical_error_code = 2;
+        paint_pattern();
+        toolkit_open();
+        const std::vector<uint8_t> before = m().screen_dump();
+        WatchedKeys& keys = watch();
+        keys.type("\x1b");
+        const size_t first = m().calls.size();
+        RegisterBlock r{};
+        r.set_ah(c.function);
+        r.bx = 0x1234;
+        r.cx = 0x5678;
+        r.dx = 0x0001;  // DL = 1: drive A:
+        r.si = 0x9ABC;
+        r.di = 0xDEF0;
+        const uint16_t flags = pc::firmware_interrupt(0x21, r, r);
+        EXPECT_EQ((flags & pc::carry_flag) != 0, c.carry);
+        EXPECT_EQ(r.carry, c.carry ? 1 : 0);
+        EXPECT_EQ(r.ax, c.ax);
+        EXPECT_EQ(r.bx, 0x1234);
+        EXPECT_EQ(r.cx, 0x5678);
+        EXPECT_EQ(r.dx, 0x0001);
+        EXPECT_EQ(r.si, 0x9ABC);
+        EXPECT_EQ(r.di, 0xDEF0);
+        EXPECT_EQ(m().screen_dump(), before);
+        EXPECT_EQ(critical_error_flag, 1);
+        // Inside DOS the handler used only console output, console input
+        // and, in the fail return, the version call.
+        std::vector<uint8_t> dos_inside;
+        for (size_t i = first + 1; i < m().calls.size(); ++i)
+            if (m().calls[i].number == 0x21) dos_inside.push_back(m().calls[i].in.ah());
+        EXPECT_EQ(dos_inside, (std::vector<uint8_t>{0x06, 0x07, 0x30}));
+        EXPECT_EQ(m().calls_refused_in_critical_handler, 0);
+    }
+}
+
+TEST_F(ToolkitServices, WithoutTheHandlerDosAsksItself) {
+    m().critical_error_code = 2;
+    m().type("f");
+    RegisterBlock r{};
+    r.ax = 0x3600;
+    r.dx = 0x0001;
+    pc::firmware_interrupt(0x21, r, r);
+    EXPECT_EQ(r.ax, 0x36FF);
+    EXPECT_NE(m().standard_output.find("Not ready reading drive A\r\nAbort, Retry, Fail?"),
+              std::string::npos);
+    EXPECT_EQ(critical_error_flag, 0);
+}
+
+}  // namespace
