@@ -204,6 +204,21 @@ void step(const char* caption) {
     show_notice_top(caption);
 }
 
+// What the tour's questions returned; printed once the screen is back, so
+// that on DOS the lines go below the prompt, not across the backdrop.
+struct Answer {
+    const char* name;
+    int16_t key;
+    char text[edit_buffer_size];
+};
+Answer answers[4];
+
+void keep_answer(Answer& a, const char* name, int16_t key, const char* text) {
+    a.name = name;
+    a.key = key;
+    copy_text(a.text, sizeof a.text, text);
+}
+
 void tour() {
     detect_display();
     read_cursor_shape();
@@ -232,20 +247,16 @@ void tour() {
     read_error_box("C:\\DATA\\BROKEN.DAT");
 
     step("ask_yes_no returns the key, upper-cased");
-    const int16_t answer = ask_yes_no("Do you like what you see");
-    print_text("YESNO %d\n", answer);
+    keep_answer(answers[0], "YESNO", ask_yes_no("Do you like what you see"), "");
 
     step("prompt_input starts with an empty field");
-    int16_t key = prompt_input("Your name", 20);
-    print_text("PROMPT %d %s\n", key, edit_buffer);
+    keep_answer(answers[1], "PROMPT", prompt_input("Your name", 20), edit_buffer);
 
     step("prompt_input_keep offers the last input again");
-    key = prompt_input_keep("Your name once more", 20);
-    print_text("KEEP %d %s\n", key, edit_buffer);
+    keep_answer(answers[2], "KEEP", prompt_input_keep("Your name once more", 20), edit_buffer);
 
     step("prompt_input_at stands where the program puts it");
-    key = prompt_input_at(6, "Your town", 24);
-    print_text("PROMPTAT %d %s\n", key, edit_buffer);
+    keep_answer(answers[3], "PROMPTAT", prompt_input_at(6, "Your town", 24), edit_buffer);
 
     step("That was every dialog - hit a key to end");
     hold();
@@ -253,6 +264,9 @@ void tour() {
     restore_startup_screen();
     restore_cursor();
     set_colours(text_colour, back_colour);
+    print_text("%s %d\n", answers[0].name, answers[0].key);
+    for (int16_t i = 1; i < 4; ++i)
+        print_text("%s %d %s\n", answers[i].name, answers[i].key, answers[i].text);
 }
 
 }  // namespace
