@@ -2,7 +2,7 @@
 # fails when the link pulled a helper out of libgcc. Those helpers take their
 # arguments on the stack, while the DOS code is built with -mregparm=3 and
 # passes them in registers, so such a program would compute garbage.
-file(STRINGS "${MAP}" members REGEX "libgcc\\.a\\(")
+file(STRINGS "${MAP}" members REGEX "^[^ \t].*libgcc\\.a\\(")
 if(members)
   file(REMOVE "${ELF}")
   list(JOIN members "\n" text)

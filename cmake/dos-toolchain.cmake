@@ -14,17 +14,19 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # Size matters most (a .COM file is one 64 KiB segment): arguments of
 # internal calls in registers (-mregparm=3), no 16-byte stack alignment, no
-# frame pointer, no jump tables (32-bit entries each).
+# frame pointer, no jump tables (32-bit entries each), and link-time
+# optimisation (the whole program is optimised at once when it is linked:
+# the module-level records are then addressed directly rather than through
+# pointers, which saves an address-size prefix on each access).
 set(DOS_CODE_FLAGS
     "-m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables -nostdlib \
 -ffunction-sections -fdata-sections -fno-stack-protector -fcf-protection=none \
--mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer -fno-jump-tables -DPC_TARGET_DOS")
+-mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer -fno-jump-tables -flto -DPC_TARGET_DOS")
 set(CMAKE_C_FLAGS_INIT "${DOS_CODE_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT
     "${DOS_CODE_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386 -DPC_TARGET_DOS")
 
-set(DOS_LINKER ld)
 set(DOS_OBJCOPY objcopy)
 # Helpers the compiler may call (64-bit division, for one), 32-bit flavour.
 # They take their arguments on the stack, which -mregparm=3 calls do not do:

@@ -12,9 +12,14 @@ add_library(dos_system_code OBJECT ${PORTABLE_SOURCES} ${DOS_SOURCES})
 target_include_directories(dos_system_code PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(dos_system_code PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${WARNINGS}>)
 
+# Linked through the compiler driver, which runs the link-time optimisation
+# and then ld (-m elf_i386, --gc-sections) with the .COM linker script. The
+# ELF image keeps its symbols and a map for bench/size.sh; the .COM file is
+# cut from it.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "${DOS_LINKER} -m elf_i386 --gc-sections --no-warn-rwx-segments --oformat elf32-i386 -T ${DOS_LINKER_SCRIPT} \
--Map <TARGET>.map <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+    "<CMAKE_CXX_COMPILER> <FLAGS> -Oz -static -no-pie -Wl,-m,elf_i386 -Wl,--gc-sections \
+-Wl,--no-warn-rwx-segments -Wl,--build-id=none -Wl,--oformat,elf32-i386 -T ${DOS_LINKER_SCRIPT} \
+-Wl,-Map,<TARGET>.map <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 
 set(DOS_TOOLS
     "vdump|VDUMP|tools/vdump/main_vdump.cpp"

@@ -16,8 +16,9 @@ void put(char c) {
 }
 
 void put_unsigned(uint32_t value, uint8_t base) {
-    if (value >= base) put_unsigned(value / base, base);
+    const uint32_t higher = value / base;
     const auto d = static_cast<uint8_t>(value % base);
+    if (higher != 0) put_unsigned(higher, base);
     put(static_cast<char>(d < 10 ? '0' + d : 'a' - 10 + d));
 }
 
@@ -28,33 +29,35 @@ int16_t format_text_v(char* buffer, uint16_t size, const char* format, va_list a
     out_next = buffer;
     out_last = size != 0 ? buffer + size - 1 : buffer;
     for (const char* p = format; p != nullptr && *p != '\0'; ++p) {
-        if (*p != '%') {
-            put(*p);
-            continue;
-        }
-        switch (*++p) {
-            case 'd': {
-                const int v = va_arg(args, int);
-                uint32_t magnitude = static_cast<uint32_t>(v);
-                if (v < 0) {
-                    put('-');
-                    magnitude = 0U - magnitude;
+        char c = *p;
+        if (c == '%') {
+            c = *++p;
+            if (c == '\0') break;  // a lone % at the end is dropped
+            if (c == 'd' || c == 'u' || c == 'x') {
+                uint32_t value;
+                if (c == 'd') {
+                    const int v = va_arg(args, int);
+                    value = static_cast<uint32_t>(v);
+                    if (v < 0) {
+                        put('-');
+                        value = 0U - value;
+                    }
+                } else {
+                    value = va_arg(args, unsigned);
                 }
-                put_unsigned(magnitude, 10);
-                break;
+                put_unsigned(value, c == 'x' ? 16 : 10);
+                continue;
             }
-            case 'u': put_unsigned(va_arg(args, unsigned), 10); break;
-            case 'x': put_unsigned(va_arg(args, unsigned), 16); break;
-            case 'c': put(static_cast<char>(va_arg(args, int))); break;
-            case 's':
+            if (c == 's') {
                 for (const char* s = va_arg(args, const char*); s != nullptr && *s != '\0'; ++s) put(*s);
-                break;
-            case '\0': --p; break;  // a lone % at the end is dropped
-            default:                // unknown conversion: shown as it stands
-                if (*p != '%') put('%');
-                put(*p);
-                break;
+                continue;
+            }
+            if (c == 'c')
+                c = static_cast<char>(va_arg(args, int));
+            else if (c != '%')
+                put('%');  // unknown conversion: shown as it stands
         }
+        put(c);
     }
     if (size != 0) *out_next = '\0';
     return static_cast<int16_t>(out_next - buffer);

@@ -42,6 +42,7 @@ SECTIONS
 __com_file_size = __image_end - com_origin;
 __com_loaded_size = __bss_end;
 __stack_floor = __bss_end + com_min_stack;
+__bss_size = __bss_end - __bss_start;
 
 ASSERT(__init_end == __init_start, "static constructors are not supported")
 ASSERT(__stack_floor <= 0xFFFE, "code + data + BSS + 2 KiB stack exceed the 64 KiB segment")

@@ -8,21 +8,18 @@
 _start:
     cld
     // The loaded memory must reach past the stack floor (BSS plus the
-    // minimum stack); with less, end at once rather than clear memory that
-    // is not the program's.
-    movw $__stack_floor, %di
-    cmpw %di, %sp
+    // minimum stack); with less, end at once with status FFh rather than
+    // clear memory that is not the program's.
+    movb $0xFF, %al
+    cmpw $__stack_floor, %sp
     jb 1f
     // Zero data costs no file bytes: clear BSS, which lies past the image.
     movw $__bss_start, %di
-    movw $__bss_end, %cx
-    subw %di, %cx
-    xorw %ax, %ax
+    movw $__bss_size, %cx
+    xorb %al, %al
     rep stosb
     movzwl %sp, %esp
     calll program_main
-    movb $0x4C, %ah         // end of program, AL = exit status
-    int $0x21
-1:  movw $0x4CFF, %ax
+1:  movb $0x4C, %ah         // end of program, AL = exit status
     int $0x21
     .section .note.GNU-stack, "", @progbits
