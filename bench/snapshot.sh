@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reports the instructions one save_screen + restore_screen pair costs on the
 # Linux build (the emulated PC's far copies), beside a plain 4096-byte memcpy
-# pair, counted with valgrind's callgrind; and the size of TKDEMO.COM.
+# pair, counted with valgrind's callgrind; and the size of TKDEMO.COM (through
+# bench/size.sh).
 # Usage: bench/snapshot.sh [DOS build dir]   (default build/dos)
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,7 +34,9 @@ for display in colour mono; do
 done
 
 if [[ -f $DOS_BIN/TKDEMO.COM ]]; then
-    printf 'TKDEMO.COM: %s bytes\n' "$(stat -c %s "$DOS_BIN/TKDEMO.COM")"
+    # The size table of every .COM file, cut to its heading and TKDEMO.
+    "$SRC/bench/size.sh" "$DOS_BIN" | awk 'NR == 1 || /^TKDEMO/'
+    "$SRC/bench/size.sh" --detail TKDEMO "$DOS_BIN" | sed -n '1,5p'
 else
     echo "TKDEMO.COM: not built (cmake --preset dos && cmake --build --preset dos)"
 fi
