@@ -52,10 +52,10 @@ uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlo
     uint16_t vector = number;
     const RegisterBlock* source = &in;
     RegisterBlock* target = &out;
-    // Stack frame while the routine runs, from BP upwards:
-    //   +0 vector offset, +2 vector segment, +4 out block, +6 ES, +8 DS, +10 EBP.
-    // After the call FLAGS is pushed below it and BP set anew, so the
-    // routine may change BP, DS and ES.
+    // The vector is called where it lies, FS:BP = 0000:number*4. Stack frame
+    // while the routine runs, from SP upwards: +0 out block, +2 ES, +4 DS,
+    // +6 EBP. After the call FLAGS is pushed below it and BP set to SP, so
+    // the routine may change BP, DS and ES.
     asm volatile(
         "pushl %%ebp\n\t"
         "pushw %%ds\n\t"
@@ -63,10 +63,8 @@ uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlo
         "pushw %%cx\n\t"
         "xorw %%cx, %%cx\n\t"
         "movw %%cx, %%fs\n\t"
-        "shlw $2, %%si\n\t"
-        "pushw %%fs:2(%%si)\n\t"
-        "pushw %%fs:(%%si)\n\t"
-        "movw %%sp, %%bp\n\t"
+        "movw %%si, %%bp\n\t"
+        "shlw $2, %%bp\n\t"
         "movw 0(%%bx), %%ax\n\t"
         "movw 4(%%bx), %%cx\n\t"
         "movw 6(%%bx), %%dx\n\t"
@@ -75,14 +73,14 @@ uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlo
         "movw 2(%%bx), %%bx\n\t"
         "pushfw\n\t"
         "cli\n\t"
-        "lcallw *(%%bp)\n\t"
+        "lcallw *%%fs:(%%bp)\n\t"
         "pushfw\n\t"
         "cld\n\t"
         "movw %%sp, %%bp\n\t"
-        "movw 10(%%bp), %%ds\n\t"
-        "movw 8(%%bp), %%es\n\t"
+        "movw 6(%%bp), %%ds\n\t"
+        "movw 4(%%bp), %%es\n\t"
         "pushw %%bx\n\t"
-        "movw 6(%%bp), %%bx\n\t"
+        "movw 2(%%bp), %%bx\n\t"
         "movw %%ax, 0(%%bx)\n\t"
         "popw 2(%%bx)\n\t"
         "movw %%cx, 4(%%bx)\n\t"
@@ -93,7 +91,7 @@ uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlo
         "movw %%ax, %%dx\n\t"
         "andw $1, %%dx\n\t"
         "movw %%dx, 12(%%bx)\n\t"
-        "addw $10, %%sp\n\t"
+        "addw $6, %%sp\n\t"
         "popl %%ebp"
         : "=a"(result), "+S"(vector), "+b"(source), "+c"(target)
         :
@@ -143,10 +141,10 @@ void enable_interrupts() { asm volatile("sti" ::: "memory"); }
 uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count) {
     // Function 40h: BX handle, CX count, DS:DX buffer; AX = bytes written,
     // or an error code with the carry set.
-    uint16_t ax = 0x4000;
+    uint16_t ax;
     bool failed;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "=@ccc"(failed)
+    asm volatile("movb $0x40, %%ah\n\tint $0x21"
+                 : "=a"(ax), "=@ccc"(failed)
                  : "b"(handle), "c"(count), "d"(near_offset(bytes))
                  : "memory");
     return failed ? 0 : ax;
