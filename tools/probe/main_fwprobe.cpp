@@ -2,7 +2,9 @@
 // relies on and prints each call with its registers, one line each, so that
 // a run on a real or reference PC can be compared byte for byte with a run
 // on the emulated PC. The inputs carry fill patterns in the registers a call
-// does not use, which shows the registers a call leaves alone.
+// does not use, which shows the registers a call leaves alone. It ends with
+// the far-memory calls of the PC layer tried on the text page, the start of
+// the program segment prefix and the interrupt controller's mask.
 //
 // INT 13h 0Ch (seek) is not probed: reference PCs that do not implement it
 // answer differently from real firmware, and nothing of its reply is used.
@@ -59,6 +61,49 @@ RegisterBlock probe(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx, uint1
     return out;
 }
 
+void add_bytes(Line& line, const uint8_t* bytes, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) {
+        line.add(" ");
+        line.add_hex(bytes[i], 2);
+    }
+}
+
+// The far-memory calls of the PC layer on the text page (the probe's own
+// output goes to a file): bytes and words poked and peeked, a copy inside
+// the page, copies out of and into the program; and the start of the
+// program segment prefix.
+void probe_far_memory() {
+    RegisterBlock r{};
+    r.set_ah(0x0F);
+    pc::firmware_interrupt(0x10, r, r);
+    const uint16_t video = (r.al() & 0x7FU) == 7 ? 0xB000 : 0xB800;
+    pc::poke_byte(video, 0, 'P');
+    pc::poke_byte(video, 1, 0x1E);
+    pc::poke_word(video, 2, 0x4F51);
+    far_copy(video, 0, video, 160, 4);
+    static const uint8_t text[3] = {'x', 'y', 'z'};
+    pc::copy_to_far(video, 164, text, sizeof text);
+    uint8_t back[7] = {};
+    pc::copy_from_far(back, video, 160, sizeof back);
+    Line line;
+    line.add("FAR");
+    add_bytes(line, back, sizeof back);
+    line.add(" WORD ");
+    line.add_hex(pc::peek_word(video, 164), 4);
+    line.add(" BYTE ");
+    line.add_hex(pc::peek_byte(video, 1), 2);
+    line.add("\n");
+    write_text(line.text);
+
+    uint8_t psp[2] = {};
+    pc::copy_from_far(psp, pc::psp_segment(), 0, sizeof psp);
+    line = Line{};
+    line.add("PSP");
+    add_bytes(line, psp, sizeof psp);
+    line.add("\n");
+    write_text(line.text);
+}
+
 int fwprobe_main() {
     // Fixed disks: parameters of the first two drives.
     probe(0x13, 0x08A5, 0xB6C7, 0xD8E9, 0xFA80);
@@ -90,6 +135,13 @@ int fwprobe_main() {
     Line line;
     line.add("EQUIPMENT VIDEO ");
     line.add_hex(pc::peek_word(0x40, 0x10) & 0x0030U, 4);
+    line.add("\n");
+    write_text(line.text);
+    probe_far_memory();
+    // The interrupt controller's mask as DOS leaves it.
+    line = Line{};
+    line.add("PIC MASK ");
+    line.add_hex(pc::port_in(0x21), 2);
     line.add("\n");
     write_text(line.text);
     return 0;
