@@ -47,11 +47,17 @@ void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
 // Offsets wrap inside the segment, as a real-mode string move does.
 void copy_from_far(void* destination, uint16_t segment, uint16_t offset, uint16_t count) {
     auto* d = static_cast<uint8_t*>(destination);
-    for (uint16_t i = 0; i < count; ++i) d[i] = peek_byte(segment, static_cast<uint16_t>(offset + i));
+    emu::Machine& m = emu::machine();
+    m.service_interrupts();  // once per block, as a block move is one instruction
+    for (uint16_t i = 0; i < count; ++i)
+        d[i] = m.read8(emu::Machine::linear(segment, static_cast<uint16_t>(offset + i)));
 }
 void copy_to_far(uint16_t segment, uint16_t offset, const void* source, uint16_t count) {
     const auto* s = static_cast<const uint8_t*>(source);
-    for (uint16_t i = 0; i < count; ++i) poke_byte(segment, static_cast<uint16_t>(offset + i), s[i]);
+    emu::Machine& m = emu::machine();
+    m.service_interrupts();
+    for (uint16_t i = 0; i < count; ++i)
+        m.write8(emu::Machine::linear(segment, static_cast<uint16_t>(offset + i)), s[i]);
 }
 
 uint8_t port_in(uint16_t port) {
