@@ -3,8 +3,10 @@
 # Source it, then:
 #   dosbox_init                 fresh run: temp dir, drive C: folder, HOME for
 #                               DOSBox; sets DOSBOX_DIR (the run's folder) and
-#                               DOSBOX_C (the folder mounted as C:). The folder
-#                               is removed at exit unless KEEP_DOSBOX is set.
+#                               DOSBOX_C (the folder mounted as C:). Every such
+#                               folder is removed at exit unless KEEP_DOSBOX is
+#                               set. Fails when dosbox is not installed.
+#   dosbox_done                 remove the current run's folder now
 #   dosbox_machine KIND         machine= line (default svga_s3; also vgaonly,
 #                               ega, cga, tandy, hercules)
 #   dosbox_copy FILE...         copy files into C: (their names as they are:
@@ -30,7 +32,15 @@
 # between them, and the autoexec ends with exit. DOSBox's own console output
 # goes to $DOSBOX_DIR/dosbox.log.
 
+DOSBOX_ALL_DIRS=()
+
+dosbox_cleanup() { ((${#DOSBOX_ALL_DIRS[@]} == 0)) || rm -rf -- "${DOSBOX_ALL_DIRS[@]}"; }
+
 dosbox_init() {
+    if ! command -v dosbox >/dev/null; then
+        echo "dosbox is not installed (Debian package dosbox)" >&2
+        return 1
+    fi
     DOSBOX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/dosbox.XXXXXX")
     DOSBOX_C=$DOSBOX_DIR/c
     mkdir -p "$DOSBOX_C" "$DOSBOX_DIR/home"
@@ -38,11 +48,14 @@ dosbox_init() {
     DOSBOX_DISKS=()
     DOSBOX_CMDS=()
     if [[ -z ${KEEP_DOSBOX:-} ]]; then
-        trap 'rm -rf "$DOSBOX_DIR"' EXIT
+        DOSBOX_ALL_DIRS+=("$DOSBOX_DIR")
+        trap dosbox_cleanup EXIT
     else
         echo "dosbox run folder: $DOSBOX_DIR" >&2
     fi
 }
+
+dosbox_done() { [[ -n ${KEEP_DOSBOX:-} ]] || rm -rf -- "$DOSBOX_DIR"; }
 
 dosbox_machine() { DOSBOX_MACHINE=$1; }
 

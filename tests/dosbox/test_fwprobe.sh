@@ -59,7 +59,6 @@ for c in "${cases[@]}"; do
     else
         echo "ok [$c]"
     fi
-    rm -rf "$DOSBOX_DIR"
-    trap - EXIT
+    dosbox_done
 done
 ((failures == 0))

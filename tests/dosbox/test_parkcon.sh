@@ -60,7 +60,6 @@ for disks in "${cases[@]}"; do
     else
         echo "ok [$disks]: $(tr -d '\r' <"$DOSBOX_DIR/linux.txt" | grep -c .) report lines"
     fi
-    rm -rf "$DOSBOX_DIR"
-    trap - EXIT
+    dosbox_done
 done
 ((failures == 0))

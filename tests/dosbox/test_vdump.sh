@@ -34,7 +34,6 @@ for machine in svga_s3 ega cga hercules; do
     else
         echo "ok [$machine]"
     fi
-    rm -rf "$DOSBOX_DIR"
-    trap - EXIT
+    dosbox_done
 done
 ((failures == 0))
