@@ -383,7 +383,18 @@ class TerminalPresenter final : public Presenter {
     }
 
     std::vector<uint8_t> decode(const TermInput& in) {
-        if (in.kind == TermInput::key) return dos_codes_for_key(in.value, keyname(in.value));
+        if (in.kind == TermInput::key) {
+            std::vector<uint8_t> codes = dos_codes_for_key(in.value, keyname(in.value));
+            if (codes.empty()) {
+                // A key the terminal sends as one control byte (Ctrl+Z as
+                // the suspend key on the Linux console): that byte.
+                char* sequence = keybound(in.value, 0);
+                if (sequence != nullptr && std::strlen(sequence) == 1)
+                    codes.push_back(static_cast<uint8_t>(sequence[0]));
+                std::free(sequence);
+            }
+            return codes;
+        }
         if (in.value == 27) return decode_escape(read_input, escape_delay_ms, pending_input_);
         if (const std::optional<uint8_t> b = dos_code_for_char(static_cast<char32_t>(in.value))) return {*b};
         return {};

@@ -2,11 +2,12 @@
 // a cursor on the emulated screen and shows every key code it reads, so that
 // the tmux tests can check what the terminal shows and what the keys became.
 //
-//   terminal_probe [frame|keys|colours|mono] [hidden]
+//   terminal_probe [frame|keys|colours] [hidden]
 //
 // frame:   a double frame on rows 7-17, columns 20-60, texts inside, one key,
 //          then an OK line.
-// keys:    each code read (INT 21h 07h) in decimal on row 2, until 'q'.
+// keys:    each code read (INT 21h 07h) in decimal from row 2 on, until 'q';
+//          then DONE on row 21.
 // colours: row 1+b holds 'A'+f in attribute b*16+f for f 0-15, b 0-7; row 10
 //          blinks; after a key palette index 1 shows bright red, then a key
 //          ends it.
@@ -73,12 +74,13 @@ void keys() {
     for (;;) {
         const uint8_t k = read_key();
         shown += std::to_string(k) + ' ';
-        if (shown.size() > 80) shown.erase(0, shown.size() - 80);
-        put(2, 1, shown, 0x07);
-        set_cursor(3, 1);
+        if (shown.size() > 18 * 80) shown.clear();
+        for (size_t at = 0; at < shown.size(); at += 80)
+            put(2 + static_cast<int>(at / 80), 1, shown.substr(at, 80), 0x07);
+        set_cursor(22, 1);
         if (k == 'q') break;
     }
-    put(4, 1, "DONE", 0x07);
+    put(21, 1, "DONE", 0x07);
 }
 
 void colours() {

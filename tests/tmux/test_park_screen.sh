@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# park_screen in a real terminal (tmux), under several terminal types: the
+# window's glyphs, texts and colours at their rows and columns, the cursor,
+# a key typed, the final window left on the normal screen with the shell
+# prompt below, and the terminal given back in its normal mode, also when a
+# signal ends the key wait or the program crashes.
+source "$SRC/tests/tmux/lib.sh"
+prog="$BIN/park_screen"
+top="┌$(printf '─%.0s' $(seq 39))┐"
+bottom="└$(printf '─%.0s' $(seq 39))┘"
+
+# The window while the program waits for its key, shown from screen row
+# $1 on (7 while running; higher rows after the end, on the normal screen).
+check_window() {  # name first-row last-text
+  local name=$1 r=$2
+  expect_text "$name" "$top" "$r" 20
+  local i
+  for i in $(seq 1 9); do
+    expect_text "$name: left border" "│" $((r + i)) 20
+    expect_text "$name: right border" "│" $((r + i)) 60
+  done
+  expect_text "$name" "$bottom" $((r + 10)) 20
+  expect_text "$name" " - FIXED DISK PARK UTILITY -" $((r + 1)) 25
+  expect_text "$name" "Last track on drive No 1 is .. 614" $((r + 3)) 22
+  expect_text "$name" "Parked at track 615" $((r + 4)) 29
+  expect_text "$name" "Last track on drive No 2 is .. 819" $((r + 6)) 22
+  expect_text "$name" "Parked at track 820" $((r + 7)) 29
+  expect_text "$name" "$3" $((r + 9)) 22
+}
+
+# Colours as each terminal type shows them: the border in bright red, the
+# title in bright white, "OFF" blinking, on the window background, which is
+# palette index 1: dark green (remapped) while the program runs, blue again
+# after it. On 256 colours the remapped green is xterm colour 22; on 8
+# colours the nearest of the eight is black, and bright is bold.
+for term in tmux-256color xterm-256color linux; do
+  if [ $term = linux ]; then
+    border="fg=1 bg=0 bold=1" title="fg=7 bg=0 bold=1" after_bg="bg=4"
+  else
+    border="fg=9 bg=22 bold=0" title="fg=15 bg=22 bold=0" after_bg="bg=4"
+  fi
+  start $term "$prog"
+  if ! wait_text "Hit any key for DOS, or SWITCH OFF" 16 22; then
+    bad "$term: no prompt line at row 16, column 22"
+    cat "$tmp/cap"
+    continue
+  fi
+  check_window "$term running" 7 "Hit any key for DOS, or SWITCH OFF"
+  expect_style "$term border" 7 20 "$border blink=0 reverse=0 underline=0"
+  expect_style "$term title" 8 27 "$title blink=0 reverse=0 underline=0"
+  style_at 16 53 | grep -q "blink=1" || bad "$term: OFF does not blink: $(style_at 16 53)"
+  style_at 16 52 | grep -q "blink=0" || bad "$term: the blank before OFF blinks"
+  cursor=$(T display -p '#{cursor_flag} #{cursor_y} #{cursor_x}')
+  [ "$cursor" = "1 15 55" ] || bad "$term: cursor '$cursor', want shown at row 16, column 56"
+
+  T send-keys x
+  if ! wait_text "EXIT 0"; then
+    bad "$term: the program did not end after a key"
+    cat "$tmp/cap"
+    continue
+  fi
+  read -r exit_row _ <<<"$(find_text "EXIT 0")"
+  # The final frame on the normal screen: the window ends right above the
+  # EXIT line (the blank rows below it are left out), the prompt follows.
+  check_window "$term after the end" $((exit_row - 11)) "  OK, you have been returned to DOS"
+  style_at $((exit_row - 9)) 30 | grep -q "$after_bg" || bad "$term: window not blue after the end: $(style_at $((exit_row - 9)) 30)"
+  wait_text 'sh$' $((exit_row + 1)) 1 || bad "$term: no shell prompt below the window"
+  normal_terminal "$term"
+done
+
+# A signal during the key wait ends the program with a message and status
+# 128 + signal number; the terminal is given back and the window stays.
+for case in "TERM 143" "INT 130" "HUP 129"; do
+  read -r sig status <<<"$case"
+  start tmux-256color "$prog"
+  wait_text "Hit any key for DOS, or SWITCH OFF" 16 22 || { bad "SIG$sig: no window"; continue; }
+  kill -"$sig" "$(program_pid)"
+  wait_text "EXIT $status" || { bad "SIG$sig: no 'EXIT $status'"; cat "$tmp/cap"; continue; }
+  [ -n "$(find_text "park_screen: ended by SIG$sig while waiting for a key")" ] || bad "SIG$sig: no message"
+  [ -n "$(find_text "Hit any key for DOS, or SWITCH OFF")" ] || bad "SIG$sig: the window is gone"
+  normal_terminal "SIG$sig"
+done
+
+# A crash: the handler restores the terminal from what it prepared in
+# advance, then the signal ends the program as it would have.
+for sig in SEGV ABRT BUS; do
+  start tmux-256color "$prog"
+  wait_text "Hit any key for DOS, or SWITCH OFF" 16 22 || { bad "SIG$sig: no window"; continue; }
+  kill -"$sig" "$(program_pid)"
+  wait_text "EXIT " || { bad "SIG$sig: the program did not end"; continue; }
+  [ -n "$(find_text "EXIT 0")" ] && bad "SIG$sig: exit status 0"
+  normal_terminal "SIG$sig"
+done
+
+exit $fail
