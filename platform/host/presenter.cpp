@@ -150,66 +150,66 @@ bool utf8_locale() {
 
 // Stand-ins for the glyphs outside ASCII where the locale cannot show them:
 // the terminal's line-drawing set, double lines as single ones.
-const cchar_t* line_drawing(uint8_t ch) {
+chtype line_drawing(uint8_t ch) {
     switch (ch) {
         case 0xB3:
-        case 0xBA: return WACS_VLINE;
+        case 0xBA: return ACS_VLINE;
         case 0xC4:
-        case 0xCD: return WACS_HLINE;
+        case 0xCD: return ACS_HLINE;
         case 0xDA:
         case 0xC9:
         case 0xD5:
-        case 0xD6: return WACS_ULCORNER;
+        case 0xD6: return ACS_ULCORNER;
         case 0xBF:
         case 0xBB:
         case 0xB8:
-        case 0xB7: return WACS_URCORNER;
+        case 0xB7: return ACS_URCORNER;
         case 0xC0:
         case 0xC8:
         case 0xD4:
-        case 0xD3: return WACS_LLCORNER;
+        case 0xD3: return ACS_LLCORNER;
         case 0xD9:
         case 0xBC:
         case 0xBE:
-        case 0xBD: return WACS_LRCORNER;
+        case 0xBD: return ACS_LRCORNER;
         case 0xC3:
         case 0xCC:
         case 0xC6:
-        case 0xC7: return WACS_LTEE;
+        case 0xC7: return ACS_LTEE;
         case 0xB4:
         case 0xB9:
         case 0xB5:
-        case 0xB6: return WACS_RTEE;
+        case 0xB6: return ACS_RTEE;
         case 0xC2:
         case 0xCB:
         case 0xD1:
-        case 0xD2: return WACS_TTEE;
+        case 0xD2: return ACS_TTEE;
         case 0xC1:
         case 0xCA:
         case 0xCF:
-        case 0xD0: return WACS_BTEE;
+        case 0xD0: return ACS_BTEE;
         case 0xC5:
         case 0xCE:
         case 0xD8:
-        case 0xD7: return WACS_PLUS;
+        case 0xD7: return ACS_PLUS;
         case 0xB0:
-        case 0xB1: return WACS_CKBOARD;
+        case 0xB1: return ACS_CKBOARD;
         case 0xB2:
-        case 0xDB: return WACS_BLOCK;
-        case 0xF8: return WACS_DEGREE;
-        case 0xF1: return WACS_PLMINUS;
-        case 0xF3: return WACS_LEQUAL;
-        case 0xF2: return WACS_GEQUAL;
-        case 0xE3: return WACS_PI;
-        case 0x9C: return WACS_STERLING;
-        case 0x18: return WACS_UARROW;
-        case 0x19: return WACS_DARROW;
-        case 0x1A: return WACS_RARROW;
-        case 0x1B: return WACS_LARROW;
-        case 0x04: return WACS_DIAMOND;
+        case 0xDB: return ACS_BLOCK;
+        case 0xF8: return ACS_DEGREE;
+        case 0xF1: return ACS_PLMINUS;
+        case 0xF3: return ACS_LEQUAL;
+        case 0xF2: return ACS_GEQUAL;
+        case 0xE3: return ACS_PI;
+        case 0x9C: return ACS_STERLING;
+        case 0x18: return ACS_UARROW;
+        case 0x19: return ACS_DARROW;
+        case 0x1A: return ACS_RARROW;
+        case 0x1B: return ACS_LARROW;
+        case 0x04: return ACS_DIAMOND;
         case 0xF9:
-        case 0xFA: return WACS_BULLET;
-        default: return nullptr;
+        case 0xFA: return ACS_BULLET;
+        default: return 0;
     }
 }
 
@@ -312,11 +312,9 @@ class TerminalPresenter final : public Presenter {
         wchar_t text[2] = {L' ', L'\0'};
         if (utf8_) {
             if (ch != 0) text[0] = static_cast<wchar_t>(cp437_glyph(ch));
-        } else if (const cchar_t* line = line_drawing(ch); line != nullptr) {
-            attr_t line_attrs = 0;
-            short line_pair = 0;
-            getcchar(line, text, &line_attrs, &line_pair, nullptr);
-            attrs |= line_attrs & A_ALTCHARSET;
+        } else if (const chtype line = line_drawing(ch); line != 0) {
+            text[0] = static_cast<wchar_t>(line & A_CHARTEXT);
+            attrs |= line & A_ALTCHARSET;
         } else {
             text[0] = static_cast<wchar_t>(static_cast<unsigned char>(cp437_ascii(ch)));
         }

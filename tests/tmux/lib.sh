@@ -2,6 +2,7 @@
 # an 80 x 25 window under a given TERM, polling of the pane with a deadline,
 # and the checks that the terminal was given back in its normal mode.
 set -u
+export LC_ALL=C.UTF-8  # lengths in characters; tmux takes the client for UTF-8
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 tmp=$(mktemp -d)
 sock_base="presenter-test-$$"
@@ -40,10 +41,26 @@ start() {
   T new-session -d -x "${SIZE_X:-80}" -y "${SIZE_Y:-25}" "$run"
 }
 
-capture() { T capture-pane -p -e >"$tmp/cap"; }
-text_at() { python3 "$grid" "$tmp/cap" text "$1" "$2" "$3"; }  # row column length
-style_at() { python3 "$grid" "$tmp/cap" style "$1" "$2"; }    # row column
-find_text() { python3 "$grid" "$tmp/cap" find "$1"; }         # -> "row column" or ""
+# capture: the pane into $tmp/cap (with SGR), and from that one capture
+# $tmp/plain (text) and $tmp/cells (one line per cell: row, column, glyph,
+# style).
+capture() {
+  T capture-pane -p -e >"$tmp/cap"
+  sed -e 's/\x1b\[[0-9;:]*m//g' -e 's/[\x0e\x0f]//g' "$tmp/cap" >"$tmp/plain"
+  python3 "$grid" "$tmp/cap" cells >"$tmp/cells"
+}
+text_at() {  # row column length
+  awk -F'\t' -v r="$1" -v c="$2" -v n="$3" '$1 == r && $2 >= c && $2 < c + n { printf "%s", $3 }
+    END { printf "\n" }' "$tmp/cells"
+}
+style_at() {  # row column
+  local s
+  s=$(awk -F'\t' -v r="$1" -v c="$2" '$1 == r && $2 == c { print $4 }' "$tmp/cells")
+  echo "${s:-fg=d bg=d bold=0 blink=0 reverse=0 underline=0}"
+}
+find_text() {  # -> "row column" of the last row holding the text, or ""
+  awk -v t="$1" 'index($0, t) > 0 { found = NR " " index($0, t) } END { if (found) print found }' "$tmp/plain"
+}
 
 # wait_text TEXT [ROW COLUMN]: polls the pane until TEXT is shown (at ROW,
 # COLUMN if given); false after 15 seconds. The last capture stays in $tmp/cap.
@@ -76,7 +93,8 @@ expect_style() {
 }
 
 # normal_terminal NAME: after the program: main screen, cursor shown, keypad
-# off, and the tty modes as they were before the program started.
+# off, and the tty modes as they were before the program started (the first
+# line of stty -a, speed and size, left out).
 normal_terminal() {
   local modes
   modes=$(T display -p '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}')
@@ -84,7 +102,7 @@ normal_terminal() {
   T send-keys "stty -a >$tmp/stty.after; echo STTY-\"\"DONE" Enter
   if ! wait_text "STTY-DONE"; then
     bad "$1: the shell did not run stty"
-  elif ! cmp -s "$tmp/stty.before" "$tmp/stty.after"; then
+  elif ! cmp -s <(tail -n +2 "$tmp/stty.before") <(tail -n +2 "$tmp/stty.after"); then
     bad "$1: tty modes differ from those before the program"
     diff "$tmp/stty.before" "$tmp/stty.after" | head -6
   fi

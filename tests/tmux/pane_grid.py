@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
 """Reads a tmux `capture-pane -p -e` capture into a grid of cells (glyph and
 SGR state: colours, bold, blink, reverse, underline; the state carries across
-lines) and answers questions about it.
+lines; line-drawing characters shifted in with SO as the glyphs they draw)
+and answers questions about it.
 
   pane_grid.py FILE text ROW COL LEN   the LEN glyphs from ROW, COL (1-based)
   pane_grid.py FILE style ROW COL      fg=F bg=B bold=0 blink=0 reverse=0 underline=0
                                        (F, B: colour index 0-255, or d for default)
   pane_grid.py FILE find TEXT          ROW COL of the last row holding TEXT
+  pane_grid.py FILE cells              every cell: ROW<tab>COL<tab>GLYPH<tab>STYLE
 """
 import re
 import sys
 
-SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+SGR = re.compile(r"\x1b\[([0-9;:]*)m|([\x0e\x0f])")
+# The line-drawing set (shifted in with SO) as the glyphs it draws.
+ACS = {"l": "┌", "k": "┐", "m": "└", "j": "┘", "q": "─", "x": "│", "t": "├", "u": "┤",
+       "v": "┴", "w": "┬", "n": "┼", "a": "▒", "0": "█", "f": "°", "g": "±", "~": "·",
+       "y": "≤", "z": "≥", "{": "π", "}": "£", ",": "←", "+": "→", ".": "↓", "-": "↑", "`": "◆"}
 
 
 def new_state():
@@ -66,17 +72,24 @@ def grid(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         lines = f.read().split("\n")
     state = new_state()
+    shifted = False
     rows = []
     for line in lines:
         row = []
         pos = 0
+
+        def take(text):
+            for ch in text:
+                row.append((ACS.get(ch, ch) if shifted else ch, dict(state)))
+
         for m in SGR.finditer(line):
-            for ch in line[pos:m.start()]:
-                row.append((ch, dict(state)))
-            apply(state, m.group(1))
+            take(line[pos:m.start()])
+            if m.group(2):
+                shifted = m.group(2) == "\x0e"
+            else:
+                apply(state, m.group(1))
             pos = m.end()
-        for ch in line[pos:]:
-            row.append((ch, dict(state)))
+        take(line[pos:])
         rows.append(row)
     return rows
 
@@ -87,17 +100,26 @@ def cell(rows, r, c):
     return (" ", new_state())
 
 
+def style_text(s):
+    return "fg=%s bg=%s bold=%d blink=%d reverse=%d underline=%d" % (
+        s["fg"], s["bg"], s["bold"], s["blink"], s["reverse"], s["underline"])
+
+
 def main():
     rows = grid(sys.argv[1])
     what = sys.argv[2]
-    if what == "text":
+    if what == "cells":
+        out = []
+        for r, row in enumerate(rows):
+            for c, (ch, s) in enumerate(row):
+                out.append("%d\t%d\t%s\t%s" % (r + 1, c + 1, ch, style_text(s)))
+        print("\n".join(out))
+    elif what == "text":
         r, c, n = map(int, sys.argv[3:6])
         print("".join(cell(rows, r, c + i)[0] for i in range(n)))
     elif what == "style":
         r, c = map(int, sys.argv[3:5])
-        s = cell(rows, r, c)[1]
-        print("fg=%s bg=%s bold=%d blink=%d reverse=%d underline=%d" %
-              (s["fg"], s["bg"], s["bold"], s["blink"], s["reverse"], s["underline"]))
+        print(style_text(cell(rows, r, c)[1]))
     elif what == "find":
         text = sys.argv[3]
         found = ""
