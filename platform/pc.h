@@ -11,7 +11,7 @@
 
 // Register image for a firmware interrupt, used as both input and output.
 // Layout (seven 16-bit words at offsets 0, 2, ... 12) is relied on by the
-// real-mode interrupt routine in platform/dos/crt0.S: do not reorder.
+// real-mode firmware_interrupt in platform/dos/pc_dos.cpp: do not reorder.
 struct RegisterBlock {
     uint16_t ax;
     uint16_t bx;
