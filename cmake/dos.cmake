@@ -13,7 +13,10 @@ target_include_directories(dos_system_code PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(dos_system_code PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${WARNINGS}>)
 
 # Linked through the compiler driver, which runs the link-time optimisation
-# and then ld (-m elf_i386, --gc-sections) with the .COM linker script. The
+# and then ld (-m elf_i386, --gc-sections) with the .COM linker script.
+# Assembly files (.S) may call C++ functions by name; a function named only
+# inside an asm string of a .cpp file must be extern "C" and [[gnu::used]],
+# or link-time optimisation drops or renames it. The
 # ELF image keeps its symbols and a map for bench/size.sh; the .COM file is
 # cut from it.
 set(CMAKE_CXX_LINK_EXECUTABLE
