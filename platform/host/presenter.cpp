@@ -215,29 +215,35 @@ chtype line_drawing(uint8_t ch) {
 
 class TerminalPresenter final : public Presenter {
   public:
-    explicit TerminalPresenter(emu::Machine& machine)
-        : machine_(machine), boot_screen_(machine.screen_dump()) {
+    // colours: what the terminal description says, for a final frame
+    // printed without curses ever having started.
+    TerminalPresenter(emu::Machine& machine, int colours)
+        : machine_(machine),
+          boot_screen_(machine.screen_dump()),
+          utf8_(utf8_locale()),
+          colour_count_(std::clamp(colours, 0, 256)) {
         boot_cursor_ = {machine.cursor_row(), machine.cursor_column()};
     }
     TerminalPresenter(const TerminalPresenter&) = delete;
     TerminalPresenter& operator=(const TerminalPresenter&) = delete;
     ~TerminalPresenter() override { finish(); }
 
+    // Before the program first waits for or polls a key, nothing is shown:
+    // the terminal is taken over at that point, or never.
     void refresh() override {
-        if (screen_ == nullptr) {
-            const bool changed = machine_.screen_dump() != boot_screen_ ||
-                                 std::pair{machine_.cursor_row(), machine_.cursor_column()} != boot_cursor_;
-            if (!changed || !start()) return;
-        }
-        draw();
+        if (screen_ != nullptr && !finished_) draw();
     }
 
     void finish() override {
-        if (screen_ == nullptr || finished_) return;
+        if (finished_) return;
         finished_ = true;
-        endwin();
-        terminal_active = 0;
-        remove_handlers();
+        if (screen_ != nullptr) {
+            endwin();
+            terminal_active = 0;
+            remove_handlers();
+        } else if (!screen_changed()) {
+            return;  // the program has not drawn: its output stands as it is
+        }
         print_final_frame();
     }
 
@@ -264,7 +270,7 @@ class TerminalPresenter final : public Presenter {
         keypad(stdscr, TRUE);
         intrflush(stdscr, FALSE);
         set_escdelay(escape_delay_ms);
-        utf8_ = utf8_locale();
+        colour_count_ = 0;
         if (has_colors()) {
             start_color();
             colour_count_ = std::min(COLORS, 256);
@@ -285,6 +291,11 @@ class TerminalPresenter final : public Presenter {
         terminal_active = 1;
         install_handlers();
         return true;
+    }
+
+    [[nodiscard]] bool screen_changed() const {
+        return machine_.screen_dump() != boot_screen_ ||
+               std::pair{machine_.cursor_row(), machine_.cursor_column()} != boot_cursor_;
     }
 
     [[nodiscard]] static bool too_small() { return LINES < screen_rows || COLS < screen_columns; }
@@ -399,7 +410,11 @@ class TerminalPresenter final : public Presenter {
     }
 
     std::optional<uint8_t> next_code(bool wait) {
-        if (!start()) return std::nullopt;
+        if (finished_) return std::nullopt;
+        if (screen_ == nullptr) {
+            if (!start()) return std::nullopt;
+            draw();
+        }
         check_signal();
         if (!codes_.empty()) {
             const uint8_t c = codes_.front();
@@ -480,8 +495,8 @@ class TerminalPresenter final : public Presenter {
     SCREEN* screen_ = nullptr;
     bool start_failed_ = false;
     bool finished_ = false;
-    bool utf8_ = true;
-    int colour_count_ = 0;
+    bool utf8_;
+    int colour_count_;
     std::map<std::pair<int, int>, int> pairs_;
     std::deque<uint8_t> codes_;  // the rest of a key's codes
     std::optional<TermInput> pending_input_;
@@ -513,11 +528,12 @@ std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, std::s
                 " is unknown";
         return nullptr;
     }
+    const int colours = std::max(tigetnum("colors"), 0);
     TERMINAL* checked = set_curterm(nullptr);
     del_curterm(checked);
     setlocale(LC_ALL, "");
     setlocale(LC_NUMERIC, "C");
-    return std::make_unique<TerminalPresenter>(machine);
+    return std::make_unique<TerminalPresenter>(machine, colours);
 }
 
 }  // namespace host

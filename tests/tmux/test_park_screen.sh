@@ -92,4 +92,39 @@ for sig in SEGV ABRT BUS; do
   normal_terminal "SIG$sig"
 done
 
+# Keys all given by --keys: the program never waits, the terminal is never
+# taken over; the final window is printed on the normal screen all the same.
+start tmux-256color "$prog" --keys x
+if wait_text "EXIT 0"; then
+  read -r exit_row _ <<<"$(find_text "EXIT 0")"
+  check_window "--keys" $((exit_row - 11)) "  OK, you have been returned to DOS"
+  normal_terminal "--keys"
+else
+  bad "--keys: no 'EXIT 0'"
+fi
+
+# A program that only writes to standard output leaves the terminal alone:
+# its lines stand as written, no screen is printed after them.
+start tmux-256color "$BIN/park_console"
+if wait_text "EXIT 0"; then
+  expect_text "park_console" "Last track on drive No 1 is .. 614 - Parked at track 615" 2 1
+  expect_text "park_console" "Last track on drive No 2 is .. 819 - Parked at track 820" 4 1
+  expect_text "park_console" "EXIT 0" 5 1
+  normal_terminal "park_console"
+else
+  bad "park_console: no 'EXIT 0'"
+fi
+
+# Standard input not the terminal: no presenter; the key wait finds no key,
+# the program ends with status 3 and says why.
+start tmux-256color "$prog" "</dev/null"
+if wait_text "EXIT 3"; then
+  [ -n "$(find_text "park_screen: the program waits for a key and no keys are left")" ] ||
+    bad "stdin /dev/null: no message"
+  normal_terminal "stdin /dev/null"
+else
+  bad "stdin /dev/null: no 'EXIT 3'"
+  cat "$tmp/plain"
+fi
+
 exit $fail

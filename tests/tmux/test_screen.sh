@@ -102,4 +102,20 @@ else
   cat "$tmp/cap"
 fi
 
+# Made too small during the key wait and large again: the notice, then the
+# window as it was; the key wait goes on.
+start tmux-256color "$BIN/park_screen"
+if wait_text "Hit any key for DOS, or SWITCH OFF" 16 22; then
+  T resize-window -x 60 -y 24
+  wait_text "The terminal is 60 x 24." || bad "resized: no notice"
+  T resize-window -x 80 -y 25
+  wait_text "Hit any key for DOS, or SWITCH OFF" 16 22 || bad "resized back: no window"
+  expect_text "resized back" " - FIXED DISK PARK UTILITY -" 8 25
+  T send-keys x
+  wait_text "EXIT 0" || bad "resized back: the program did not end"
+  normal_terminal "resized"
+else
+  bad "resize: no window"
+fi
+
 exit $fail
