@@ -18,6 +18,6 @@ fi
 status=0
 ctest --preset linux -j "$jobs" || status=$?
 if [ -d build/fuzz ] && grep -q '"name": "fuzz"' CMakePresets.json; then
-  ctest --test-dir build/fuzz --output-on-failure -j "$jobs" || status=$?
+  ctest --preset fuzz -j "$jobs" || status=$?
 fi
 exit "$status"
