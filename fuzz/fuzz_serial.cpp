@@ -1,0 +1,215 @@
+// The serial driver's ring under any schedule of received bytes, reads and
+// writes, with the driver installed as a program installs it. Two kinds of
+// input, chosen by the first byte:
+// - bytes handed to the UART one at a time (interrupts on or off, zero bytes,
+//   backlogs past the ring's capacity): after every step serial_head and
+//   serial_tail are inside the ring and equal those of a model of the ring,
+//   and every read returns what the model does;
+// - a line that delivers up to 4000 bytes at instruction boundaries chosen
+//   by the input while the reader reads and works: every byte arrives once
+//   and in order.
+// Always: serial_read returns with interrupts enabled, serial_write sends the
+// low byte and returns its argument, nothing outside video memory changes
+// but the vector the driver is installed on.
+#include "fuzz/support.h"
+#include "platform/pc.h"
+#include "services/serial.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Port {
+    int com;
+    uint16_t base;
+    uint8_t vector;
+    uint8_t mask_bit;
+};
+constexpr Port com1{1, 0x3F8, 0x0C, 0x10};
+constexpr Port com2{2, 0x2F8, 0x0B, 0x08};
+
+// 9600 8N1, receive interrupts only, OUT2, the routine on the port's vector,
+// the line unmasked at the interrupt controller.
+void open(const Port& p) {
+    pc::port_out(static_cast<uint16_t>(p.base + 3), 0x80);
+    pc::port_out(p.base, 12);
+    pc::port_out(static_cast<uint16_t>(p.base + 1), 0);
+    pc::port_out(static_cast<uint16_t>(p.base + 3), 0x03);
+    pc::port_out(static_cast<uint16_t>(p.base + 1), 0x01);
+    pc::port_out(static_cast<uint16_t>(p.base + 4), 0x0B);
+    pc::set_interrupt_routine(p.vector, serial_receive_isr);
+    pc::port_out(0x21, static_cast<uint8_t>(pc::port_in(0x21) & ~p.mask_bit));
+}
+
+void check_indices(const std::string& when) {
+    fuzz::check(serial_head < serial_ring_size && serial_tail < serial_ring_size,
+                "ring index outside the ring " + when + ": head " + std::to_string(serial_head) + ", tail " +
+                    std::to_string(serial_tail));
+}
+
+int16_t checked_read() {
+    const int16_t b = serial_read();
+    fuzz::check(emu::machine().interrupts_enabled, "serial_read returned with interrupts disabled");
+    fuzz::check(b == -1 || (b >= 1 && b <= 255), "serial_read returned " + std::to_string(b));
+    check_indices("after serial_read");
+    return b;
+}
+
+void checked_write(emu::Machine& m, const Port& p, int16_t value) {
+    fuzz::check(serial_write(value) == value, "serial_write changed its argument");
+    fuzz::check(!m.port_log.empty() && m.port_log.back().write && m.port_log.back().port == p.base &&
+                    m.port_log.back().value == static_cast<uint8_t>(value & 0xFF),
+                "serial_write did not send the low byte to the data register");
+}
+
+// The ring as the driver's algorithm keeps it.
+struct Ring {
+    std::array<uint8_t, serial_ring_size> slots{};
+    uint16_t head = 0, tail = 0;
+    void store(uint8_t b) {
+        slots[head] = b;
+        head = static_cast<uint16_t>((head + 1) % serial_ring_size);
+    }
+    int16_t read() {
+        if (head == tail) {
+            head = tail = 0;
+            return -1;
+        }
+        const uint8_t b = slots[tail];
+        tail = static_cast<uint16_t>((tail + 1) % serial_ring_size);
+        return b == 0 ? int16_t{-1} : int16_t{b};
+    }
+};
+
+// How many bytes arrive or are read in one go: a few, or about a ring's worth.
+size_t burst(FuzzedDataProvider& in) {
+    return in.ConsumeIntegralInRange(0, 7) == 0 ? in.ConsumeIntegralInRange<size_t>(4090, 4100)
+                                                : in.ConsumeIntegralInRange<size_t>(1, 40);
+}
+
+void single_bytes(fuzz::Pc& pc, const Port& port, FuzzedDataProvider& in) {
+    emu::Machine& m = pc.m();
+    Ring model;
+    for (int step = 0; step < 200 && in.remaining_bytes() > 0; ++step) {
+        switch (in.ConsumeIntegralInRange(0, 5)) {
+            case 0:
+            case 1: {  // bytes arrive, each taken by its interrupt at once
+                const size_t n = burst(in);
+                const uint8_t first = in.ConsumeIntegral<uint8_t>();
+                for (size_t i = 0; i < n; ++i) {
+                    const auto b = static_cast<uint8_t>(first + i);
+                    m.receive_serial(port.com, b);
+                    model.store(b);
+                }
+                break;
+            }
+            case 2:
+            case 3: {
+                for (size_t n = burst(in); n > 0; --n) {
+                    const int16_t want = model.read();
+                    const int16_t got = checked_read();
+                    fuzz::check(got == want, "serial_read gave " + std::to_string(got) + ", the ring held " +
+                                                 std::to_string(want));
+                }
+                break;
+            }
+            case 4: {  // bytes arrive with interrupts off: the UART keeps the last
+                pc::disable_interrupts();
+                const size_t n = in.ConsumeIntegralInRange<size_t>(1, 3);
+                uint8_t last = 0;
+                for (size_t i = 0; i < n; ++i) {
+                    last = in.ConsumeIntegral<uint8_t>();
+                    m.receive_serial(port.com, last);
+                }
+                pc::enable_interrupts();
+                model.store(last);
+                break;
+            }
+            default: checked_write(m, port, in.ConsumeIntegral<int16_t>()); break;
+        }
+        check_indices("after a step");
+        fuzz::check(serial_head == model.head && serial_tail == model.tail,
+                    "ring indices " + std::to_string(serial_head) + "/" + std::to_string(serial_tail) +
+                        ", the model has " + std::to_string(model.head) + "/" + std::to_string(model.tail));
+    }
+}
+
+// A line whose bytes arrive at the boundaries the input picks.
+class ScheduledLink final : public emu::SerialLink {
+  public:
+    ScheduledLink(std::string bytes, std::string schedule)
+        : bytes_(std::move(bytes)), schedule_(std::move(schedule)) {}
+    std::optional<uint8_t> receive(uint32_t, int) override {
+        const bool now = schedule_.empty() || (schedule_[tick_++ % schedule_.size()] & 1) != 0;
+        if (next_ == bytes_.size() || !now) return std::nullopt;
+        return static_cast<uint8_t>(bytes_[next_++]);
+    }
+    void send(uint8_t) override {}
+    [[nodiscard]] bool done() const { return next_ == bytes_.size(); }
+
+  private:
+    std::string bytes_;
+    std::string schedule_;
+    size_t next_ = 0;
+    size_t tick_ = 0;
+};
+
+void stream(fuzz::Pc& pc, const Port& port, FuzzedDataProvider& in) {
+    emu::Machine& m = pc.m();
+    std::string sent = in.ConsumeRandomLengthString(4000);
+    for (char& c : sent)
+        if (c == 0) c = 1;  // a zero byte reads as an empty ring
+    std::string schedule = in.ConsumeRandomLengthString(64);
+    schedule.push_back(1);  // the line delivers at some boundary of every round
+    ScheduledLink link(sent, schedule);
+    m.com(port.com).link = &link;
+    std::string got;
+    auto take = [&] {
+        const int16_t b = checked_read();
+        if (b > 0) got.push_back(static_cast<char>(b));
+    };
+    while (in.remaining_bytes() > 0) {
+        const auto count = in.ConsumeIntegralInRange(0, 200);
+        switch (in.ConsumeIntegralInRange(0, 2)) {
+            case 0:
+                for (int i = 0; i < count; ++i) take();
+                break;
+            case 1:
+                for (int i = 0; i < count; ++i) pc::peek_byte(0x40, 0x10);  // other work
+                break;
+            default: checked_write(m, port, static_cast<int16_t>(count)); break;
+        }
+    }
+    for (int i = 0; i < 100000 && !(link.done() && serial_head == serial_tail); ++i) take();
+    m.com(port.com).link = nullptr;
+    fuzz::check(link.done(), "the line could not deliver its bytes");
+    fuzz::check(got == sent, std::to_string(sent.size()) + " bytes sent, " + std::to_string(got.size()) +
+                                 " read, or not in order");
+    fuzz::check(m.com(port.com).overruns == 0, "the UART overran");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    FuzzedDataProvider in(data + 1, size - 1);
+    fuzz::Pc pc;
+    // The selector: 1 is COM1, every other value COM2.
+    constexpr int16_t selectors[] = {1, 0, 2, -1, 32767};
+    serial_port = selectors[in.ConsumeIntegralInRange<size_t>(0, 4)];
+    const Port& port = serial_port == 1 ? com1 : com2;
+    serial_head = 0;
+    serial_tail = 0;
+    std::memset(serial_ring, 0xEE, sizeof serial_ring);  // stale slots would show
+    open(port);
+    if ((data[0] & 1U) == 0)
+        single_bytes(pc, port, in);
+    else
+        stream(pc, port, in);
+    check_indices("at the end");
+    pc.check_memory();
+    return 0;
+}
