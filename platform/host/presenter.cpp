@@ -92,6 +92,18 @@ extern "C" void on_crash(int sig, siginfo_t* info, void* /*context*/) {
     if (info == nullptr || info->si_code <= 0 || sig == SIGABRT) ::raise(sig);
 }
 
+extern "C" void restore_at_exit() { restore_terminal_now(); }
+
+}  // namespace
+}  // namespace host
+
+// Set when the program runs under a sanitizer: called before it ends the
+// program after a report.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
+namespace host {
+namespace {
+
 // A terminfo string without its padding ($<5> and the like).
 std::string capability(const char* name) {
     const char* s = tigetstr(name);
@@ -118,10 +130,15 @@ void prepare_restore_bytes() {
 }
 
 void install_handlers() {
-    stack_t stack{};
-    stack.ss_sp = crash_stack;
-    stack.ss_size = sizeof crash_stack;
-    ::sigaltstack(&stack, nullptr);
+    // A stack of its own for a crash from a stack overflow, unless one is
+    // set up already (a sanitizer's, say).
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+        stack_t stack{};
+        stack.ss_sp = crash_stack;
+        stack.ss_size = sizeof crash_stack;
+        ::sigaltstack(&stack, nullptr);
+    }
     for (int sig : stop_signals) {
         struct sigaction a {};
         a.sa_handler = on_stop_signal;
@@ -290,6 +307,14 @@ class TerminalPresenter final : public Presenter {
         prepare_restore_bytes();
         terminal_active = 1;
         install_handlers();
+        // Ways out that raise no signal: exit() from anywhere, a sanitizer's
+        // report.
+        static const bool hooked = [] {
+            std::atexit(restore_at_exit);
+            if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(restore_at_exit);
+            return true;
+        }();
+        (void)hooked;
         return true;
     }
 
@@ -342,6 +367,15 @@ class TerminalPresenter final : public Presenter {
         }
         const Palette16 palette = terminal_palette(text_colours(machine_), colour_count_);
         const bool mono = machine_.is_mono() || colour_count_ == 0;
+        // One frame needs at most 16 x 8 pairs (on 8 colours all 64 fit, pair
+        // 0 among them). When fewer are left (the DAC changed often), start
+        // afresh and repaint every cell: a pair number given new colours would
+        // not count as a change.
+        if (colour_count_ >= 16 && static_cast<int>(pairs_.size()) + 16 * 8 > COLOR_PAIRS - 1) {
+            for (const auto& entry : pairs_) free_pair(entry.second);
+            pairs_.clear();
+            clearok(curscr, TRUE);
+        }
         for (int row = 1; row <= screen_rows; ++row)
             for (int column = 1; column <= screen_columns; ++column)
                 put_cell(row - 1, column - 1, machine_.char_at(row, column),

@@ -12,9 +12,13 @@
 //          blinks; after a key palette index 1 shows bright red, then a key
 //          ends it.
 // hidden:  the cursor shape hidden (start line bit 5).
+// exit:    after a key, std::exit(5) from inside the program.
+// overflow: after a key, a write past the end of a heap buffer (a sanitizer
+//          report ends the program).
 #include "platform/pc.h"
 #include "platform/screen.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -108,6 +112,15 @@ int probe_main() {
         r.ax = 0x0100;
         r.cx = 0x2000;
         pc::firmware_interrupt(0x10, r, r);
+    }
+    if (tail.find("exit") != std::string::npos || tail.find("overflow") != std::string::npos) {
+        put(1, 1, "FAULT AFTER A KEY", 0x07);
+        read_key();
+        if (tail.find("exit") != std::string::npos) std::exit(5);
+        auto* volatile buffer = new char[4];
+        buffer[4] = 1;
+        delete[] buffer;
+        return 0;
     }
     if (tail.find("keys") != std::string::npos)
         keys();

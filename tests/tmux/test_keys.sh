@@ -22,7 +22,7 @@ keys=(
   "-H 1b 5b 39 39 3b 35 7a 62|98"
 )
 
-for term in tmux-256color xterm-256color linux; do
+for term in tmux-256color xterm-256color screen linux; do
   start $term "$prog" keys
   wait_text "KEYS" 1 1 || { bad "$term: the program did not start"; continue; }
   expected=""

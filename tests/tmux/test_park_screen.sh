@@ -28,13 +28,13 @@ check_window() {  # name first-row last-text
   expect_text "$name" "$3" $((r + 9)) 22
 }
 
-# Colours as each terminal type shows them: the border in bright red, the
+# Colours as each terminal type shows them (screen and linux: 8 colours): the border in bright red, the
 # title in bright white, "OFF" blinking, on the window background, which is
 # palette index 1: dark green (remapped) while the program runs, blue again
 # after it. On 256 colours the remapped green is xterm colour 22; on 8
 # colours the nearest of the eight is black, and bright is bold.
-for term in tmux-256color xterm-256color linux; do
-  if [ $term = linux ]; then
+for term in tmux-256color xterm-256color screen linux; do
+  if [ $term = linux ] || [ $term = screen ]; then
     border="fg=1 bg=0 bold=1" title="fg=7 bg=0 bold=1" after_bg="bg=4"
   else
     border="fg=9 bg=22 bold=0" title="fg=15 bg=22 bold=0" after_bg="bg=4"
@@ -90,6 +90,17 @@ for sig in SEGV ABRT BUS; do
   wait_text "EXIT " || { bad "SIG$sig: the program did not end"; continue; }
   [ -n "$(find_text "EXIT 0")" ] && bad "SIG$sig: exit status 0"
   normal_terminal "SIG$sig"
+done
+
+# Ways out without a signal of their own: exit() from inside the program, a
+# sanitizer's report (in a build without sanitizers the write goes unseen).
+for fault in exit overflow; do
+  start tmux-256color "$BIN/terminal_probe" $fault
+  wait_text "FAULT AFTER A KEY" 1 1 || { bad "$fault: the probe did not start"; continue; }
+  T send-keys x
+  wait_text "EXIT " || { bad "$fault: the program did not end"; continue; }
+  [ $fault = exit ] && [ -z "$(find_text "EXIT 5")" ] && bad "exit: status is not 5: $(grep EXIT "$tmp/plain")"
+  normal_terminal "$fault"
 done
 
 # Keys all given by --keys: the program never waits, the terminal is never
