@@ -500,7 +500,10 @@ class TerminalPresenter final : public Presenter {
         };
         int last_row = screen_rows;
         while (last_row > 0 && !visible(last_row)) --last_row;
-        const int width = std::min(COLS > 0 ? COLS : screen_columns, screen_columns);
+        int terminal_width = COLS;
+        if (winsize size{}; ::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+            terminal_width = size.ws_col;
+        const int width = std::min(terminal_width > 0 ? terminal_width : screen_columns, screen_columns);
         std::string out;
         for (int row = 1; row <= last_row; ++row) {
             std::string current;
