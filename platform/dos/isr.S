@@ -1,0 +1,274 @@
+// Interrupt entries of the PC layer in real mode: the entry of hardware
+// interrupt routines, the DOS critical-error entry (INT 24h) with its fail
+// return, and the frame builder that enters INT 24h as DOS does (for tests
+// on a DOS that never raises a critical error).
+//
+// The compiler's code needs DS = ES = SS = the program's segment, the
+// direction flag clear and the upper half of ESP zero. An interrupt can come
+// while DOS or the BIOS runs on a stack of its own, so an entry that finds
+// SS not the program's switches to a private stack; one that finds it the
+// program's (the program itself, or a nested interrupt) stays on it.
+    .code16gcc
+
+    .section .bss
+    .balign 4
+irq_stack:
+    .skip 1024
+irq_stack_top:
+critical_stack:
+    .skip 3072
+critical_stack_top:
+critical_frame_sp:      .skip 2  // SS:SP of DOS's frame at the INT 24h entry
+critical_frame_ss:      .skip 2
+critical_device_word:   .skip 2
+critical_error_word:    .skip 2
+critical_header_offset: .skip 2
+critical_header_segment: .skip 2
+critical_action:        .skip 2
+critical_code:          .skip 2
+raise_sp:               .skip 2  // the frame builder's own stack pointer
+raise_result:           .skip 2
+
+    .section .text.isr, "ax"
+
+// --- hardware interrupt routines: four slots -------------------------------
+// Slot n calls pc_irq_routines[n] (32-bit near pointers, set in C++).
+    .globl pc_irq_entry0, pc_irq_entry1, pc_irq_entry2, pc_irq_entry3
+pc_irq_entry0:
+    pushw $0
+    jmp irq_common
+pc_irq_entry1:
+    pushw $4
+    jmp irq_common
+pc_irq_entry2:
+    pushw $8
+    jmp irq_common
+pc_irq_entry3:
+    pushw $12
+irq_common:
+    // Stack: slot*4, IP, CS, FLAGS.
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    movw %sp, %bp
+    movw 40(%bp), %si          // slot offset, pushed before the registers
+    movw %cs, %bx
+    movw %bx, %ds
+    movw %bx, %es
+    movw %ss, %dx
+    movw %sp, %cx
+    cmpw %bx, %dx
+    je 1f
+    movw %bx, %ss
+    movl $irq_stack_top, %esp
+    jmp 2f
+1:  movzwl %sp, %esp
+2:  pushw %dx                  // the interrupted SS:SP
+    pushw %cx
+    cld
+    calll *pc_irq_routines(%si)
+    popw %cx
+    popw %dx
+    cli
+    movw %dx, %ss
+    movw %cx, %sp
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popal
+    addw $2, %sp
+    iretw
+
+// --- the critical-error entry -----------------------------------------------
+// DOS's frame at entry, from SS:SP up: IP, CS, FLAGS of the INT 24h; AX, BX,
+// CX, DX, SI, DI, BP, DS, ES of the program at its INT 21h; IP, CS, FLAGS of
+// the INT 21h. AX = device word, DI = error word, BP:SI = device header.
+    .globl pc_critical_entry
+pc_critical_entry:
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    movw %cs, %bx
+    movw %bx, %ds
+    movw %bx, %es
+    movw %ax, critical_device_word
+    movw %di, critical_error_word
+    movw %si, critical_header_offset
+    movw %bp, critical_header_segment
+    movw %sp, %cx
+    movw %ss, %dx
+    movw %cx, %ax
+    addw $40, %ax              // past the registers pushed here
+    movw %ax, critical_frame_sp
+    movw %dx, critical_frame_ss
+    movw %bx, %ss
+    movl $critical_stack_top, %esp
+    pushw %dx
+    pushw %cx
+    cld
+    // int16_t handler(uint16_t device_word, uint16_t error_word, FarPointer header)
+    pushw critical_header_segment
+    pushw critical_header_offset
+    movzwl critical_error_word, %eax
+    pushl %eax
+    movzwl critical_device_word, %eax
+    pushl %eax
+    calll *pc_critical_handler
+    addl $12, %esp
+    movw %ax, critical_action
+    popw %cx
+    popw %dx
+    cli
+    movw %dx, %ss
+    movw %cx, %sp
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popal
+    movb %cs:critical_action, %al  // the action code for DOS
+    iretw
+
+// void pc_critical_fail(int16_t code): leaves the handler for good.
+    .globl pc_critical_fail
+pc_critical_fail:
+    movw 4(%esp), %ax
+    movw %ax, critical_code
+    movb $0x30, %ah            // lets DOS leave its critical-error state
+    int $0x21
+    cli
+    movw critical_frame_ss, %ss
+    movw critical_frame_sp, %sp
+    addw $6, %sp               // DOS's return from the INT 24h
+    popw %ax                   // the program's registers at its INT 21h
+    popw %bx
+    popw %cx
+    popw %dx
+    popw %si
+    popw %di
+    popw %bp
+    // Stack now: DS, ES, then IP, CS, FLAGS of the INT 21h.
+    cmpb $0x38, %ah
+    jb 3f
+    movw %cs:critical_code, %ax
+    pushw %bp
+    movw %sp, %bp
+    orw $1, 10(%bp)            // carry in the FLAGS the IRET restores
+    popw %bp
+    jmp 5f
+3:  pushw %si
+    pushw %cx
+    movw $al_functions, %si
+    movw $al_function_count, %cx
+4:  cmpb %cs:(%si), %ah
+    je 6f
+    incw %si
+    decw %cx
+    jnz 4b
+    popw %cx
+    popw %si
+    jmp 5f
+6:  popw %cx
+    popw %si
+    movb $0xFF, %al
+5:  popw %ds
+    popw %es
+    iretw
+
+// Older functions that report a failure with AL = FFh.
+al_functions:
+    .byte 0x0F, 0x10, 0x11, 0x12, 0x13, 0x16, 0x17, 0x1C, 0x23, 0x29, 0x2B, 0x2D, 0x33, 0x36
+    .set al_function_count, . - al_functions
+
+// uint16_t pc_raise_critical(const RegisterBlock* call, RegisterBlock* out,
+//     uint32_t device_word, uint32_t error_word, uint32_t header_offset,
+//     uint32_t header_segment)
+// Builds the frame DOS builds when a call meets a critical error and enters
+// vector 24h with the registers DOS gives. Returns the flags the call
+// resumed with; out gets AX to DI and the carry, or carry FFFFh when BP, DS
+// or ES did not come back as the call had them (BP 5AA5h, DS = ES = CS).
+// A handler that returns to DOS instead comes back as AX = AC00h + action.
+    .globl pc_raise_critical
+pc_raise_critical:
+    pushl %ebp
+    movl %esp, %ebp
+    pushal
+    pushw %ds
+    pushw %es
+    movw %sp, raise_sp         // raise_sp + 36 = EBP of this frame
+    movl 8(%ebp), %ebx         // the call's registers
+    pushfw                     // as INT 21h does: FLAGS, CS, IP of the return
+    pushw %cs
+    pushw $raise_resumed
+    pushw %es                  // as DOS does: ES, DS, BP, DI .. AX
+    pushw %ds
+    pushw $0x5AA5
+    pushw 10(%bx)
+    pushw 8(%bx)
+    pushw 6(%bx)
+    pushw 4(%bx)
+    pushw 2(%bx)
+    pushw 0(%bx)
+    movw 16(%ebp), %ax         // device word
+    movw 20(%ebp), %di         // error word
+    movw 24(%ebp), %si         // header offset
+    movw 28(%ebp), %bp         // header segment
+    int $0x24
+    addw $18, %sp
+    movb $0xAC, %ah
+    iretw
+raise_resumed:
+    pushfw
+    pushw %es
+    pushw %ds
+    pushw %bp
+    pushw %di
+    pushw %si
+    pushw %dx
+    pushw %cx
+    pushw %bx
+    pushw %ax                  // AX BX CX DX SI DI BP DS ES FLAGS as resumed
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movw %sp, %bp
+    movzwl raise_sp, %esi
+    movl 48(%esi), %ebx        // out: EBP + 12
+    movw 0(%bp), %ax
+    movw %ax, 0(%bx)
+    movw 2(%bp), %ax
+    movw %ax, 2(%bx)
+    movw 4(%bp), %ax
+    movw %ax, 4(%bx)
+    movw 6(%bp), %ax
+    movw %ax, 6(%bx)
+    movw 8(%bp), %ax
+    movw %ax, 8(%bx)
+    movw 10(%bp), %ax
+    movw %ax, 10(%bx)
+    movw 18(%bp), %ax
+    movw %ax, raise_result
+    andw $1, %ax
+    movw %cs, %dx
+    cmpw $0x5AA5, 12(%bp)
+    jne 8f
+    cmpw %dx, 14(%bp)
+    jne 8f
+    cmpw %dx, 16(%bp)
+    je 9f
+8:  movw $0xFFFF, %ax
+9:  movw %ax, 12(%bx)
+    addw $20, %sp
+    popw %es
+    popw %ds
+    popal
+    movzwl raise_result, %eax
+    popl %ebp
+    retl
+
+    .section .note.GNU-stack, "", @progbits

@@ -1,0 +1,87 @@
+// Interrupt vectors, interrupt routines and the critical-error hook of the
+// PC layer in real mode. The entries themselves are in isr.S.
+#include "platform/pc.h"
+
+#include <cstddef>
+
+extern "C" {
+// Read by the entries in isr.S.
+[[gnu::used]] pc::InterruptRoutine pc_irq_routines[4];
+[[gnu::used]] pc::CriticalErrorHandler pc_critical_handler;
+
+void pc_irq_entry0();
+void pc_irq_entry1();
+void pc_irq_entry2();
+void pc_irq_entry3();
+void pc_critical_entry();
+[[noreturn]] void pc_critical_fail(int32_t code);
+uint16_t pc_raise_critical(const RegisterBlock* call, RegisterBlock* out, uint32_t device_word,
+                           uint32_t error_word, uint32_t header_offset, uint32_t header_segment);
+}
+
+namespace {
+
+using Entry = void (*)();
+const Entry irq_entries[4] = {pc_irq_entry0, pc_irq_entry1, pc_irq_entry2, pc_irq_entry3};
+
+uint16_t code_segment() {
+    uint16_t s;
+    asm("movw %%cs, %0" : "=r"(s));
+    return s;
+}
+
+uint16_t offset_of(Entry e) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(e)); }
+
+}  // namespace
+
+namespace pc {
+
+FarPointer get_interrupt_vector(uint8_t number) {
+    // Function 35h: ES:BX = the vector.
+    uint16_t offset;
+    uint16_t segment;
+    asm volatile(
+        "pushw %%es\n\t"
+        "int $0x21\n\t"
+        "movw %%es, %w1\n\t"
+        "popw %%es"
+        : "=b"(offset), "=r"(segment)
+        : "a"(static_cast<uint16_t>(0x3500U | number))
+        : "memory");
+    return {offset, segment};
+}
+
+void set_interrupt_vector(uint8_t number, FarPointer vector) {
+    // Function 25h: DS:DX = the new vector.
+    asm volatile(
+        "pushw %%ds\n\t"
+        "movw %w2, %%ds\n\t"
+        "int $0x21\n\t"
+        "popw %%ds"
+        :
+        : "a"(static_cast<uint16_t>(0x2500U | number)), "d"(vector.offset), "r"(vector.segment)
+        : "memory");
+}
+
+// Each routine gets one of four entries; installing a routine again reuses
+// its entry. A fifth distinct routine takes over the last entry.
+void set_interrupt_routine(uint8_t number, InterruptRoutine routine) {
+    size_t slot = 0;
+    while (slot < 3 && pc_irq_routines[slot] != routine && pc_irq_routines[slot] != nullptr) ++slot;
+    pc_irq_routines[slot] = routine;  // one 32-bit store: no entry sees half of it
+    set_interrupt_vector(number, FarPointer{offset_of(irq_entries[slot]), code_segment()});
+}
+
+void set_critical_error_handler(CriticalErrorHandler handler) {
+    pc_critical_handler = handler;
+    set_interrupt_vector(0x24, FarPointer{offset_of(pc_critical_entry), code_segment()});
+}
+
+void critical_error_fail(int16_t code) { pc_critical_fail(code); }
+
+uint16_t raise_critical_error(const RegisterBlock& call, uint16_t device_word, uint16_t error_word,
+                              FarPointer device_header, RegisterBlock& out) {
+    return pc_raise_critical(&call, &out, device_word, error_word, device_header.offset, device_header.segment);
+}
+
+}  // namespace pc
