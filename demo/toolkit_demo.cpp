@@ -1,6 +1,7 @@
 #include "demo/toolkit_demo.h"
 
 #include "demo/command_tail.h"
+#include "demo/demo_services.h"
 #include "platform/helpers.h"
 #include "platform/screen.h"
 #include "services/keyboard.h"
@@ -85,9 +86,11 @@ bool parse_number(const char* text, int16_t& value) {
 
 void print_usage() {
     write_text(
-        "Usage: TKDEMO                 every dialog in turn\n"
-        "       TKDEMO command [arguments]\n");
+        "Usage: TKDEMO                 a menu of every dialog, critical errors, serial\n"
+        "       TKDEMO command [arguments]\n"
+        "  TOUR                         every dialog in turn\n");
     for (const Command& c : commands) print_text("  %s %s\n", c.name, c.arguments);
+    services_usage();
     write_text(
         "Prints the result (and the edited text); the exit status is the result,\n"
         "255 for a refused call or a malformed command line.\n");
@@ -275,8 +278,14 @@ int toolkit_demo_main() {
     static CommandLine line;
     read_command_tail(line);
     if (line.count == 0) {
+        services_session();
+        return 0;
+    }
+    if (same_word(line.args[0], "TOUR")) {
         tour();
         return 0;
     }
+    int status = 0;
+    if (services_command(line, status)) return status;
     return run_command(line);
 }

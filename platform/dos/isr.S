@@ -16,7 +16,7 @@ irq_stack:
     .skip 1024
 irq_stack_top:
 critical_stack:
-    .skip 3072
+    .skip 8192
 critical_stack_top:
 critical_frame_sp:      .skip 2  // SS:SP of DOS's frame at the INT 24h entry
 critical_frame_ss:      .skip 2
@@ -111,15 +111,18 @@ pc_critical_entry:
     pushw %dx
     pushw %cx
     cld
-    // int16_t handler(uint16_t device_word, uint16_t error_word, FarPointer header)
-    pushw critical_header_segment
-    pushw critical_header_offset
+    sti                        // the handler waits for keys
+    // pc_call_critical(device_word, error_word, header_offset, header_segment)
+    movzwl critical_header_segment, %eax
+    pushl %eax
+    movzwl critical_header_offset, %eax
+    pushl %eax
     movzwl critical_error_word, %eax
     pushl %eax
     movzwl critical_device_word, %eax
     pushl %eax
-    calll *pc_critical_handler
-    addl $12, %esp
+    calll pc_call_critical
+    addl $16, %esp
     movw %ax, critical_action
     popw %cx
     popw %dx

@@ -7,16 +7,26 @@
 extern "C" {
 // Read by the entries in isr.S.
 [[gnu::used]] pc::InterruptRoutine pc_irq_routines[4];
-[[gnu::used]] pc::CriticalErrorHandler pc_critical_handler;
+pc::CriticalErrorHandler pc_critical_handler;
+
+// The program is built with -mregparm=3; the assembly passes arguments on
+// the stack, so every call between the two is made with regparm(0).
+[[gnu::used, gnu::regparm(0)]] int16_t pc_call_critical(uint32_t device_word, uint32_t error_word,
+                                                        uint32_t header_offset, uint32_t header_segment) {
+    return pc_critical_handler(
+        static_cast<uint16_t>(device_word), static_cast<uint16_t>(error_word),
+        pc::FarPointer{static_cast<uint16_t>(header_offset), static_cast<uint16_t>(header_segment)});
+}
 
 void pc_irq_entry0();
 void pc_irq_entry1();
 void pc_irq_entry2();
 void pc_irq_entry3();
 void pc_critical_entry();
-[[noreturn]] void pc_critical_fail(int32_t code);
-uint16_t pc_raise_critical(const RegisterBlock* call, RegisterBlock* out, uint32_t device_word,
-                           uint32_t error_word, uint32_t header_offset, uint32_t header_segment);
+[[noreturn, gnu::regparm(0)]] void pc_critical_fail(int32_t code);
+[[gnu::regparm(0)]] uint16_t pc_raise_critical(const RegisterBlock* call, RegisterBlock* out,
+                                               uint32_t device_word, uint32_t error_word,
+                                               uint32_t header_offset, uint32_t header_segment);
 }
 
 namespace {
@@ -81,7 +91,8 @@ void critical_error_fail(int16_t code) { pc_critical_fail(code); }
 
 uint16_t raise_critical_error(const RegisterBlock& call, uint16_t device_word, uint16_t error_word,
                               FarPointer device_header, RegisterBlock& out) {
-    return pc_raise_critical(&call, &out, device_word, error_word, device_header.offset, device_header.segment);
+    return pc_raise_critical(&call, &out, device_word, error_word, device_header.offset,
+                             device_header.segment);
 }
 
 }  // namespace pc

@@ -107,7 +107,7 @@ done
 
 # The tour: every dialog in turn, the screen put back at the end.
 check "tour" "a{Up}{Esc}{Esc}{Esc}{Esc}yFred{Enter}!{Enter}Leeds{Enter}x" 0 \
-  '\a\a\aYESNO 89\r\nPROMPT 13 Fred\r\nKEEP 13 Fred!\r\nPROMPTAT 13 Leeds\r\n'
+  '\a\a\aYESNO 89\r\nPROMPT 13 Fred\r\nKEEP 13 Fred!\r\nPROMPTAT 13 Leeds\r\n' TOUR
 blank_screen "tour"
 
 "$prog" --help >"$tmp/help" || bad "--help status"

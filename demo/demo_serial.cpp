@@ -1,0 +1,156 @@
+#include "demo/demo_serial.h"
+
+#include "platform/pc.h"
+#include "platform/screen.h"
+#include "services/keyboard.h"
+#include "services/serial.h"
+#include "toolkit/colours.h"
+#include "toolkit/snapshot.h"
+#include "toolkit/window.h"
+
+namespace {
+
+constexpr uint16_t ier = 1, iir = 2, lcr = 3, mcr = 4, lsr = 5, msr = 6;
+constexpr uint16_t pic_mask_port = 0x21;
+constexpr int16_t terminal_width = 67;
+
+// What serial_open found, to be put back.
+struct Saved {
+    bool open;
+    int16_t selector;
+    uint16_t base;
+    uint8_t vector_number;
+    uint8_t mask_bit;
+    pc::FarPointer vector;
+    uint8_t ier;
+    uint8_t mcr;
+    uint8_t lcr;
+    uint8_t divisor_low;
+    uint8_t divisor_high;
+    uint8_t mask;
+};
+Saved saved;
+
+uint16_t port(uint16_t offset) { return static_cast<uint16_t>(saved.base + offset); }
+
+uint16_t ticks() { return pc::peek_word(0x40, 0x6C); }
+
+}  // namespace
+
+void serial_open(int16_t which, uint32_t bits_per_second) {
+    if (saved.open) serial_close();
+    saved.selector = serial_port;
+    serial_port = which == 1 ? 1 : 2;
+    saved.base = serial_base();
+    saved.vector_number = which == 1 ? 0x0C : 0x0B;
+    saved.mask_bit = which == 1 ? 0x10 : 0x08;
+    saved.vector = pc::get_interrupt_vector(saved.vector_number);
+    saved.ier = pc::port_in(port(ier));
+    saved.mcr = pc::port_in(port(mcr));
+    saved.lcr = pc::port_in(port(lcr));
+    pc::port_out(port(lcr), static_cast<uint8_t>(saved.lcr | 0x80));
+    saved.divisor_low = pc::port_in(port(0));
+    saved.divisor_high = pc::port_in(port(ier));
+    saved.mask = pc::port_in(pic_mask_port);
+
+    // Receive interrupts only: the driver tells no other cause apart.
+    pc::port_out(port(ier), 0);
+    if (bits_per_second < 2) bits_per_second = 2;
+    if (bits_per_second > 115200) bits_per_second = 115200;
+    const auto divisor = static_cast<uint16_t>(115200U / bits_per_second);
+    pc::port_out(port(lcr), 0x80);
+    pc::port_out(port(0), static_cast<uint8_t>(divisor & 0xFF));
+    pc::port_out(port(ier), static_cast<uint8_t>(divisor >> 8));
+    pc::port_out(port(lcr), 0x03);  // 8 data bits, no parity, 1 stop bit
+    pc::port_out(port(iir), 0x00);  // no FIFO: one byte per interrupt
+    pc::port_out(port(mcr), 0x0B);  // DTR, RTS, OUT2
+    pc::port_in(port(lsr));         // clear what is pending
+    pc::port_in(port(msr));
+    pc::port_in(port(0));
+    pc::port_in(port(iir));
+    serial_head = 0;
+    serial_tail = 0;
+    pc::set_interrupt_routine(saved.vector_number, serial_receive_isr);
+    pc::port_out(port(ier), 0x01);
+    pc::port_out(pic_mask_port, static_cast<uint8_t>(pc::port_in(pic_mask_port) & ~saved.mask_bit));
+    saved.open = true;
+}
+
+void serial_close() {
+    if (!saved.open) return;
+    pc::port_out(port(ier), 0);
+    // The line's mask bit as it was; the others as they are now.
+    const uint8_t mask = pc::port_in(pic_mask_port);
+    pc::port_out(pic_mask_port,
+                 static_cast<uint8_t>((mask & ~saved.mask_bit) | (saved.mask & saved.mask_bit)));
+    pc::set_interrupt_vector(saved.vector_number, saved.vector);
+    pc::port_out(port(lcr), 0x80);
+    pc::port_out(port(0), saved.divisor_low);
+    pc::port_out(port(ier), saved.divisor_high);
+    pc::port_out(port(lcr), saved.lcr);
+    pc::port_out(port(mcr), saved.mcr);
+    pc::port_out(port(ier), saved.ier);
+    serial_port = saved.selector;
+    saved.open = false;
+}
+
+uint16_t serial_echo(int16_t which, uint32_t bits_per_second, uint16_t count) {
+    serial_open(which, bits_per_second);
+    uint16_t echoed = 0;
+    uint16_t last = ticks();
+    while (echoed < count) {
+        const int16_t b = serial_read();
+        if (b < 0) {
+            if (static_cast<uint16_t>(ticks() - last) > 91) break;  // about five seconds
+            continue;
+        }
+        serial_write(b);
+        ++echoed;
+        last = ticks();
+    }
+    serial_close();
+    return echoed;
+}
+
+void serial_terminal(int16_t which, uint32_t bits_per_second) {
+    save_screen();
+    draw_window(1, 2, 15, 3, 5, 22, 75, 0);
+    set_colours(14, 1);
+    scr_set_text_position(1, 2);
+    scr_out_text(which == 1 ? "COM1" : "COM2");
+    scr_out_text(" terminal - what arrives is shown and sent back; Esc ends");
+    scr_set_text_window(5, 7, 21, 73);
+    set_colours(15, 1);
+    scr_clear(2);
+    scr_set_wrap(1);
+    serial_open(which, bits_per_second);
+    char one[2] = {0, 0};
+    for (;;) {
+        const int16_t b = serial_read();
+        if (b > 0) {
+            serial_write(b);
+            if (b == 13) {
+                // A new line: blanks to the end of the row; wrapping moves
+                // on to the next one and scrolls at the bottom.
+                const TextPosition p = scr_get_text_position();
+                char blanks[terminal_width + 1];
+                int16_t n = 0;
+                for (; n <= terminal_width - p.column; ++n) blanks[n] = ' ';
+                blanks[n] = '\0';
+                scr_out_text(blanks);
+            } else if (b != 10) {
+                one[0] = static_cast<char>(b);
+                scr_out_text(one);
+            }
+        }
+        const int16_t k = poll_key();
+        if (k == 27) break;
+        if (k == 0) {
+            read_key();  // an extended key: its code, not sent
+        } else if (k > 0) {
+            serial_write(k);
+        }
+    }
+    serial_close();
+    restore_screen();
+}

@@ -1,0 +1,19 @@
+// The demo's use of the serial driver: it programs the UART for receive
+// interrupts, installs serial_receive_isr on the port's vector and unmasks
+// the line; serial_close undoes all of it.
+#pragma once
+
+#include <cstdint>
+
+// port 1 (COM1, 3F8h, IRQ4) or 2 (COM2, 2F8h, IRQ3); bits_per_second from
+// 2 to 115200, 8 data bits, no parity, one stop bit.
+void serial_open(int16_t port, uint32_t bits_per_second);
+void serial_close();
+
+// A terminal in a window: what arrives is shown and sent back; typed keys
+// are sent. Esc ends it.
+void serial_terminal(int16_t port, uint32_t bits_per_second);
+
+// Sends back every byte that arrives until count bytes have come, or until
+// none came for about five seconds. Returns the bytes echoed.
+uint16_t serial_echo(int16_t port, uint32_t bits_per_second, uint16_t count);

@@ -1,0 +1,267 @@
+#include "demo/demo_services.h"
+
+#include "demo/demo_serial.h"
+#include "platform/helpers.h"
+#include "platform/pc.h"
+#include "platform/screen.h"
+#include "services/keyboard.h"
+#include "services/toolkit.h"
+#include "toolkit/colours.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/menu.h"
+#include "toolkit/message_box.h"
+#include "toolkit/question.h"
+#include "toolkit/snapshot.h"
+
+namespace {
+
+// What the session's dialogs answered, printed once the screen is back.
+char answers[1024];
+uint16_t answers_used;
+
+void note(const char* format, int value, const char* text) {
+    if (answers_used >= sizeof answers - 1) return;
+    const int16_t n = format_text(answers + answers_used,
+                                  static_cast<uint16_t>(sizeof answers - answers_used), format, value, text);
+    if (n > 0) answers_used = static_cast<uint16_t>(answers_used + n);
+    if (answers_used > sizeof answers - 1) answers_used = sizeof answers - 1;
+}
+
+void hold() {
+    if (read_key() == 0) read_key();
+}
+
+bool same_word(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (to_upper(static_cast<uint8_t>(*a)) != to_upper(static_cast<uint8_t>(*b))) return false;
+    return *a == *b;
+}
+
+bool parse_unsigned(const char* text, uint32_t& value) {
+    if (*text == '\0') return false;
+    uint32_t v = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        v = v * 10 + static_cast<uint32_t>(*text - '0');
+        if (v > 1000000) return false;
+    }
+    value = v;
+    return true;
+}
+
+bool parse_hex(const char* text, uint16_t& value) {
+    if (*text == '\0') return false;
+    uint32_t v = 0;
+    for (; *text != '\0'; ++text) {
+        const uint8_t c = to_upper(static_cast<uint8_t>(*text));
+        uint32_t d = 0;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        v = v * 16 + d;
+        if (v > 0xFFFF) return false;
+    }
+    value = static_cast<uint16_t>(v);
+    return true;
+}
+
+// A DOS call on drive A: (free space, function 36h). With a drive that is
+// not ready, DOS raises a critical error; the handler shows its box and the
+// call comes back failed.
+RegisterBlock drive_a_call() {
+    RegisterBlock r{};
+    r.ax = 0x3600;
+    r.dx = 0x0001;
+    pc::firmware_interrupt(0x21, r, r);
+    return r;
+}
+
+void critical_demo() {
+    show_notice_top("A DOS call on drive A: - with no disk it meets a critical error");
+    const RegisterBlock r = drive_a_call();
+    char line[60];
+    format_text(line, sizeof line, "Free space on A: gave AX=%x; critical error seen: %u", r.ax,
+                critical_error_flag);
+    show_notice(line);
+    hold();
+    note("CRITICAL %x %s\n", r.ax, critical_error_flag != 0 ? "handled" : "none");
+}
+
+constexpr int16_t backdrop_text = 1;
+constexpr int16_t backdrop_back = 7;
+
+const char* const main_items[] = {
+    "Toolkit demo",            // title
+    "Notice",                  // 1
+    "Please wait box",         // 2
+    "Flash notice",            // 3
+    "Error box",               // 4
+    "Open error box",          // 5
+    "Read error box",          // 6
+    "Yes/no question",         // 7
+    "Input prompt",            // 8
+    "Keep the last input",     // 9
+    "At a chosen row",         // 10
+    "Line editor",             // 11
+    "Critical error",          // 12
+    "Serial terminal (COM1)",  // 13
+    "Backdrop",                // 14
+    "Quit",                    // 15
+};
+constexpr int16_t main_count = 15;
+
+}  // namespace
+
+void services_session() {
+    answers_used = 0;
+    answers[0] = '\0';
+    toolkit_open();
+    const int16_t text_colour = scr_get_text_colour();
+    const int32_t back_colour = scr_get_back_colour();
+    for (;;) {
+        fill_backdrop(backdrop_text, backdrop_back);
+        show_notice_top("Pick with the cursor keys and Enter, or the first letter; Esc ends");
+        const int16_t choice =
+            popup_menu(main_items, main_count, 4, 26, 2, 15, 1, 0, 14, 15, 1, 0, 3, 10, 0, 1);
+        if (choice == 27 || choice == 15) break;
+        fill_backdrop(backdrop_text, backdrop_back);
+        int16_t key = 0;
+        switch (choice) {
+            case 1:
+                show_notice("A notice stays on the screen - hit a key");
+                hold();
+                break;
+            case 2:
+                please_wait_box("hit a key");
+                hold();
+                set_colours(saved_text_colour, saved_back_colour);
+                break;
+            case 3:
+                flash_notice("Now you see it");
+                show_notice("The flash notice came and went - hit a key");
+                hold();
+                break;
+            case 4: error_box("Something went wrong"); break;
+            case 5: open_error_box("C:\\DATA\\MISSING.TXT"); break;
+            case 6: read_error_box("C:\\DATA\\BROKEN.DAT"); break;
+            case 7:
+                key = ask_yes_no("Do you like what you see");
+                note("YESNO %d%s\n", key, "");
+                break;
+            case 8:
+                key = prompt_input("Your name", 20);
+                note("PROMPT %d %s\n", key, edit_buffer);
+                break;
+            case 9:
+                key = prompt_input_keep("Your name once more", 20);
+                note("KEEP %d %s\n", key, edit_buffer);
+                break;
+            case 10:
+                key = prompt_input_at(6, "Your town", 24);
+                note("PROMPTAT %d %s\n", key, edit_buffer);
+                break;
+            case 11:
+                show_notice_top("Edit the line; Enter, Esc, Tab, Up or Down ends");
+                scr_set_text_window(12, 20, 12, 60);
+                set_colours(15, 0);
+                scr_clear(2);
+                key = edit_line(40, 0);
+                note("EDIT %d %s\n", key, edit_buffer);
+                break;
+            case 12: critical_demo(); break;
+            case 13: serial_terminal(1, 9600); break;
+            case 14:
+                show_notice("The backdrop: character 176, blue on light grey - hit a key");
+                hold();
+                break;
+            default: break;
+        }
+    }
+    toolkit_close();
+    set_colours(text_colour, back_colour);
+    write_text(answers);
+}
+
+void services_usage() {
+    write_text(
+        "  MENU title entry...          a pop-up menu; prints the chosen entry or 27\n"
+        "  CRITICAL                     free space on A:, through the critical-error handler\n"
+        "  CRITFRAME function code      enters the critical-error handler as DOS does\n"
+        "  SERIAL port baud count       echoes count bytes on COM1 or COM2\n");
+}
+
+bool services_command(const CommandLine& line, int& status) {
+    const char* name = line.args[0];
+    const int16_t given = static_cast<int16_t>(line.count - 1);
+    if (same_word(name, "MENU")) {
+        if (given < 2 || given > most_menu_entries + 1) {
+            services_usage();
+            status = 255;
+            return true;
+        }
+        detect_display();
+        read_cursor_shape();
+        const TextPosition start = scr_get_text_position();
+        const int16_t result = popup_menu(line.args + 1, static_cast<int16_t>(given - 1), 3, 5, 2, 15, 1, 0,
+                                          14, 15, 1, 0, 3, 10, 0, 1);
+        scr_set_text_window(1, 1, 25, 80);
+        scr_set_text_position(start.row, start.column);
+        print_text("%d\n", result);
+        status = result < 0 ? 255 : result;
+        return true;
+    }
+    if (same_word(name, "CRITICAL")) {
+        toolkit_open();
+        const RegisterBlock r = drive_a_call();
+        toolkit_close();
+        print_text("AX=%x CF=%u flag=%u\n", r.ax, r.carry, critical_error_flag);
+        status = 0;
+        return true;
+    }
+    if (same_word(name, "CRITFRAME")) {
+        uint16_t function = 0;
+        uint16_t code = 0;
+        if (given != 2 || !parse_hex(line.args[1], function) || !parse_hex(line.args[2], code) ||
+            function > 0xFF) {
+            services_usage();
+            status = 255;
+            return true;
+        }
+        toolkit_open();
+        RegisterBlock call{};
+        call.ax = static_cast<uint16_t>((function << 8) | 0x77);
+        call.bx = 0x1111;
+        call.cx = 0x2222;
+        call.dx = 0x3333;
+        call.si = 0x4444;
+        call.di = 0x5555;
+        RegisterBlock out{};
+        const uint16_t flags =
+            pc::raise_critical_error(call, 0x1A00, code, pc::FarPointer{0x0016, 0x0070}, out);
+        toolkit_close();
+        print_text("AX=%x BX=%x CX=%x DX=%x SI=%x DI=%x CF=%x flags-CF=%u flag=%u\n", out.ax, out.bx, out.cx,
+                   out.dx, out.si, out.di, out.carry, flags & 1U, critical_error_flag);
+        status = 0;
+        return true;
+    }
+    if (same_word(name, "SERIAL")) {
+        uint32_t port = 0;
+        uint32_t baud = 0;
+        uint32_t count = 0;
+        if (given != 3 || !parse_unsigned(line.args[1], port) || (port != 1 && port != 2) ||
+            !parse_unsigned(line.args[2], baud) || baud < 2 || baud > 115200 ||
+            !parse_unsigned(line.args[3], count) || count > 65535) {
+            services_usage();
+            status = 255;
+            return true;
+        }
+        const uint16_t echoed = serial_echo(static_cast<int16_t>(port), baud, static_cast<uint16_t>(count));
+        print_text("%u bytes echoed\n", echoed);
+        status = echoed == count ? 0 : 1;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,18 @@
+// The demo's session on the whole toolkit, and its commands for the menu,
+// critical errors and the serial port.
+#pragma once
+
+#include "demo/command_tail.h"
+
+// Without arguments: toolkit_open, a backdrop and a pop-up menu that reaches
+// every dialog, a critical-error demonstration and a serial terminal;
+// toolkit_close at the end. What the dialogs answered is printed after.
+void services_session();
+
+// MENU title entry..., CRITICAL, CRITFRAME function code, SERIAL port baud
+// count. Returns false when line names none of them; else status is the
+// exit status.
+bool services_command(const CommandLine& line, int& status);
+
+// The usage lines of these commands.
+void services_usage();
