@@ -57,16 +57,20 @@ struct CellStyle {
     friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };
 
-// The style of attribute attr: on a colour display the mapped foreground
-// (attr bits 0-3) and background (bits 4-6) and blink (bit 7); on a
-// monochrome display as the monochrome adapter shows it: 70h reverse,
-// foreground 1 on black underlined, bit 3 bright, bit 7 blink, 00h/08h/80h/88h
-// and 77h-style "black on black" invisible, everything else normal.
+// The terminal colours of the 16 text colours, as foregrounds and as
+// backgrounds (on 8 colours a background is never bright).
 struct Palette16 {
     std::array<TermColour, 16> fg;
     std::array<TermColour, 16> bg;  // only 0-7 used by attributes
 };
 Palette16 terminal_palette(const std::array<Rgb, 16>& colours, int colour_count);
+
+// The style of attribute attr: on a colour display the mapped foreground
+// (attr bits 0-3) and background (bits 4-6) and blink (bit 7); on a
+// monochrome display as the monochrome adapter shows it, white on black:
+// foreground 0 on background 7 reverse, foreground 1 on black underlined,
+// foreground 0 on black invisible (00h, 08h, 80h, 88h), everything else
+// normal; bit 3 bright, bit 7 blink.
 CellStyle cell_style(uint8_t attr, bool mono, const Palette16& palette, int colour_count);
 
 // The SGR parameters (without ESC [ and m) that set style s from a reset
