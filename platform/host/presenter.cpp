@@ -240,6 +240,7 @@ class TerminalPresenter final : public Presenter {
           utf8_(utf8_locale()),
           colour_count_(std::clamp(colours, 0, 256)) {
         boot_cursor_ = {machine.cursor_row(), machine.cursor_column()};
+        beeps_heard_ = machine.beeps;
     }
     TerminalPresenter(const TerminalPresenter&) = delete;
     TerminalPresenter& operator=(const TerminalPresenter&) = delete;
@@ -380,6 +381,10 @@ class TerminalPresenter final : public Presenter {
             for (int column = 1; column <= screen_columns; ++column)
                 put_cell(row - 1, column - 1, machine_.char_at(row, column),
                          cell_style(machine_.attr_at(row, column), mono, palette, colour_count_));
+        if (machine_.beeps != beeps_heard_) {
+            beeps_heard_ = machine_.beeps;
+            beep();  // the program rang the bell (character 7) since the last frame
+        }
         const int row = std::clamp(machine_.cursor_row(), 1, screen_rows);
         const int column = std::clamp(machine_.cursor_column(), 1, screen_columns);
         curs_set(machine_.cursor_hidden() ? 0 : 1);
@@ -535,6 +540,7 @@ class TerminalPresenter final : public Presenter {
     bool utf8_;
     int colour_count_;
     std::map<std::pair<int, int>, int> pairs_;
+    int beeps_heard_ = 0;
     std::deque<uint8_t> codes_;  // the rest of a key's codes
     std::optional<TermInput> pending_input_;
     std::chrono::steady_clock::time_point last_draw_{};

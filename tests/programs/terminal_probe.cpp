@@ -7,7 +7,7 @@
 // frame:   a double frame on rows 7-17, columns 20-60, texts inside, one key,
 //          then an OK line.
 // keys:    each code read (INT 21h 07h) in decimal from row 2 on, until 'q';
-//          then DONE on row 21.
+//          then DONE on row 21. 'b' also rings the bell.
 // colours: row 1+b holds 'A'+f in attribute b*16+f for f 0-15, b 0-7; row 10
 //          blinks; after a key palette index 1 shows bright red, then a key
 //          ends it.
@@ -83,6 +83,7 @@ void keys() {
             put(2 + static_cast<int>(at / 80), 1, shown.substr(at, 80), 0x07);
         set_cursor(22, 1);
         if (k == 'q') break;
+        if (k == 'b') pc::dos_write(1, "\a", 1);  // the bell
     }
     put(21, 1, "DONE", 0x07);
 }

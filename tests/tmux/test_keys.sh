@@ -54,4 +54,18 @@ for term in tmux-256color xterm-256color screen linux; do
   normal_terminal "$term keys"
 done
 
+# The bell: the program writes character 7, the terminal rings.
+start tmux-256color "$prog" keys
+if wait_text "KEYS" 1 1; then
+  T send-keys x
+  wait_text "120" 2 1 || bad "bell: no key"
+  [ "$(T display -p '#{window_bell_flag}')" = 0 ] || bad "bell: rang before the program wrote character 7"
+  T send-keys b
+  deadline=$((SECONDS + 10))
+  while [ "$(T display -p '#{window_bell_flag}')" != 1 ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+  [ "$(T display -p '#{window_bell_flag}')" = 1 ] || bad "bell: the terminal did not ring"
+else
+  bad "bell: the program did not start"
+fi
+
 exit $fail
