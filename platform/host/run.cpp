@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -58,11 +60,20 @@ class NoKeys final : public emu::KeySource {
     std::optional<uint8_t> poll_key() override { return std::nullopt; }
 };
 
+// Set when the program's output could not be written (a closed pipe, a
+// full disk): the run goes on as DOS would, and ends with a message.
+bool output_lost = false;
+int output_error = 0;
+
 void write_all(int fd, const char* bytes, size_t count) {
     while (count > 0) {
         const ssize_t n = ::write(fd, bytes, count);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a closed pipe: the bytes are lost, the run goes on
+        if (n <= 0) {
+            output_lost = true;
+            output_error = n < 0 ? errno : EIO;
+            return;
+        }
         bytes += n;
         count -= static_cast<size_t>(n);
     }
@@ -141,6 +152,10 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name) {
         machine.uarts[static_cast<size_t>(i)].link = serial_links[i].get();
     }
     machine.type(options->keys);
+    // A closed standard output is an error to report, not a reason to die
+    // silently half-way.
+    std::signal(SIGPIPE, SIG_IGN);
+    output_lost = false;
     machine.output_sink = [](uint16_t handle, const char* bytes, size_t count) {
         write_all(handle == 2 ? 2 : 1, bytes, count);
     };
@@ -196,6 +211,11 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name) {
     if (interrupted_by != 0)
         std::fprintf(stderr, "%s: ended by %s while waiting for a key\n", name, signal_name(interrupted_by));
     if (trace != nullptr) std::fclose(trace);
+    if (output_lost) {
+        std::fprintf(stderr, "%s: standard output could not be written (%s)\n", name,
+                     std::strerror(output_error));
+        if (status == 0) status = 1;
+    }
 
     if (!options->screen_dump.empty()) {
         const std::vector<uint8_t> dump = machine.screen_dump();

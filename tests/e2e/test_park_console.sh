@@ -48,5 +48,23 @@ seek=$(grep '^INT 13 AX=0C' "$tmp/trace" | head -1)
 grep -q -- '--disk C:H:S' "$tmp/help" || { echo "FAIL --help text"; fail=1; }
 "$prog" --version | grep -q '^park_console ' || { echo "FAIL --version"; fail=1; }
 
+# Standard output that cannot be written: a closed pipe, a full device.
+# The program says so and ends with status 1 instead of dying silently.
+for sink in pipe full; do
+  if [ "$sink" = pipe ]; then
+    # A pipe whose reading end is closed before the program starts.
+    python3 -c 'import os, subprocess, sys
+r, w = os.pipe(); os.close(r)
+sys.exit(subprocess.call([sys.argv[1]], stdout=w, stderr=open(sys.argv[2], "w")))' "$prog" "$tmp/err"
+    echo $? >"$tmp/st"
+  else
+    "$prog" >/dev/full 2>"$tmp/err"; echo $? >"$tmp/st"
+  fi
+  st=$(cat "$tmp/st")
+  if [ "$st" -ne 1 ] || ! grep -q 'standard output could not be written' "$tmp/err"; then
+    echo "FAIL closed output ($sink): status $st, stderr: $(cat "$tmp/err")"; fail=1
+  fi
+done
+
 [ "$fail" -eq 0 ] && echo "park_console end-to-end: ok"
 exit "$fail"
