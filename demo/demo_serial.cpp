@@ -13,6 +13,7 @@ namespace {
 constexpr uint16_t ier = 1, iir = 2, lcr = 3, mcr = 4, lsr = 5, msr = 6;
 constexpr uint16_t pic_mask_port = 0x21;
 constexpr int16_t terminal_width = 67;
+constexpr int16_t ready_mark = '>';
 
 // What serial_open found, to be put back.
 struct Saved {
@@ -63,7 +64,6 @@ void serial_open(int16_t which, uint32_t bits_per_second) {
     pc::port_out(port(ier), static_cast<uint8_t>(divisor >> 8));
     pc::port_out(port(lcr), 0x03);  // 8 data bits, no parity, 1 stop bit
     pc::port_out(port(iir), 0x00);  // no FIFO: one byte per interrupt
-    pc::port_out(port(mcr), 0x0B);  // DTR, RTS, OUT2
     pc::port_in(port(lsr));         // clear what is pending
     pc::port_in(port(msr));
     pc::port_in(port(0));
@@ -73,6 +73,9 @@ void serial_open(int16_t which, uint32_t bits_per_second) {
     pc::set_interrupt_routine(saved.vector_number, serial_receive_isr);
     pc::port_out(port(ier), 0x01);
     pc::port_out(pic_mask_port, static_cast<uint8_t>(pc::port_in(pic_mask_port) & ~saved.mask_bit));
+    // Last, DTR and RTS tell the far end that the port is ready, and OUT2
+    // lets the interrupt through.
+    pc::port_out(port(mcr), 0x0B);
     saved.open = true;
 }
 
@@ -96,6 +99,9 @@ void serial_close() {
 
 uint16_t serial_echo(int16_t which, uint32_t bits_per_second, uint16_t count) {
     serial_open(which, bits_per_second);
+    // Bytes that come while the port is being set up are lost, so the far
+    // end is told when to start.
+    serial_write(ready_mark);
     uint16_t echoed = 0;
     uint16_t last = ticks();
     while (echoed < count) {
@@ -107,6 +113,13 @@ uint16_t serial_echo(int16_t which, uint32_t bits_per_second, uint16_t count) {
         serial_write(b);
         ++echoed;
         last = ticks();
+    }
+    // Let the last bytes leave: the transmitter empties, and the line that
+    // carries them on gets a few timer ticks.
+    const uint16_t start = ticks();
+    while ((pc::port_in(port(lsr)) & 0x40) == 0 && static_cast<uint16_t>(ticks() - start) < 18) {
+    }
+    while (static_cast<uint16_t>(ticks() - start) < 5) {
     }
     serial_close();
     return echoed;

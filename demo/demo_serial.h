@@ -14,6 +14,7 @@ void serial_close();
 // are sent. Esc ends it.
 void serial_terminal(int16_t port, uint32_t bits_per_second);
 
-// Sends back every byte that arrives until count bytes have come, or until
-// none came for about five seconds. Returns the bytes echoed.
+// Sends '>' once the port is ready, then sends back every byte that arrives
+// until count bytes have come, or until none came for about five seconds.
+// Returns the bytes echoed.
 uint16_t serial_echo(int16_t port, uint32_t bits_per_second, uint16_t count);

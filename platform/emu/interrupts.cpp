@@ -114,7 +114,8 @@ void Machine::service_interrupts() {
     if (!polling_links_) {
         polling_links_ = true;
         for (Uart& u : uarts) {
-            while (u.link != nullptr && !u.holds_byte()) {
+            // The far end sends while the port says it is ready (DTR).
+            while (u.link != nullptr && !u.holds_byte() && (u.mcr() & 0x01U) != 0) {
                 const std::optional<uint8_t> b = u.link->receive(u.bits_per_second(), u.bits_per_byte());
                 if (!b) break;
                 u.receive(*b);

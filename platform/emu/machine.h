@@ -165,7 +165,8 @@ class Machine {
     // A byte arrives on the line of COM1 or COM2 now; its interrupt is taken
     // at once if the machine would take it.
     void receive_serial(int com_number, uint8_t byte);
-    // An instruction boundary: pulls bytes from connected serial links and
+    // An instruction boundary: pulls bytes from connected serial links (while
+    // the port holds DTR up) and
     // takes the interrupts that are due. The PC layer calls it on each call.
     void service_interrupts();
     std::vector<uint8_t> interrupts_taken;  // vector numbers, in order
@@ -176,8 +177,8 @@ class Machine {
     void set_vector(uint8_t number, pc::FarPointer address);
     // An entry for a program routine: the address the vector gets.
     pc::FarPointer routine_entry(pc::InterruptRoutine routine);
-    static constexpr pc::FarPointer bios_iret{0xFF53, 0xF000};  // vectors without a handler
-    static constexpr pc::FarPointer bios_irq{0xFEA5, 0xF000};   // IRQ 0-7 at boot: end of interrupt
+    static constexpr pc::FarPointer bios_iret{0xFF53, 0xF000};     // vectors without a handler
+    static constexpr pc::FarPointer bios_irq{0xFEA5, 0xF000};      // IRQ 0-7 at boot: end of interrupt
     static constexpr pc::FarPointer dos_critical{0x0100, 0x00C9};  // DOS's own INT 24h handler
 
     // --- DOS critical errors (interrupts.cpp) ---
@@ -195,7 +196,7 @@ class Machine {
     uint16_t critical_error(RegisterBlock& r, uint16_t device_word, uint16_t error_word,
                             pc::FarPointer device_header);
     [[noreturn]] void critical_fail_return(int16_t code);
-    int critical_errors = 0;                   // INT 24h raised
+    int critical_errors = 0;                    // INT 24h raised
     int calls_refused_in_critical_handler = 0;  // DOS calls a handler must not make
 
   private:

@@ -13,6 +13,7 @@
 #                               use 8.3 upper-case names)
 #   dosbox_put NAME BYTES       write a file into C: with printf-style BYTES
 #                               (e.g. a key file for redirected stdin)
+#   DOSBOX_CONF_EXTRA=(LINE...) further conf sections, e.g. [serial] lines
 #   dosbox_disk C:H:S           add a fixed disk of that geometry: a sparse
 #                               3000 KiB image mounted with imgmount 2, the
 #                               second call imgmount 3 (drives 80h, 81h)
@@ -47,6 +48,7 @@ dosbox_init() {
     DOSBOX_MACHINE=svga_s3
     DOSBOX_DISKS=()
     DOSBOX_CMDS=()
+    DOSBOX_CONF_EXTRA=()
     if [[ -z ${KEEP_DOSBOX:-} ]]; then
         DOSBOX_ALL_DIRS+=("$DOSBOX_DIR")
         trap dosbox_cleanup EXIT
@@ -98,6 +100,7 @@ dosbox_run() {
         echo "nosound=true"
         echo "[speaker]"
         echo "pcspeaker=false"
+        for line in "${DOSBOX_CONF_EXTRA[@]}"; do echo "$line"; done
         echo "[autoexec]"
         echo "@echo off"
         for line in "${DOSBOX_DISKS[@]}"; do echo "$line"; done

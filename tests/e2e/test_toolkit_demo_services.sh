@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# toolkit_demo on the services of the emulated PC: the serial driver through
+# --serial1/--serial2 (a TCP peer on 127.0.0.1, a file), and a DOS call on
+# drive A: that meets the critical error --critical-error sets up.
+set -u
+prog="$BIN/toolkit_demo"
+peer="$SRC/tests/dosbox/serial_peer.py"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+bad() { echo "FAIL $*"; fail=1; }
+
+# tcp COM BAUD COUNT: the peer sends, the program echoes, the peer checks.
+tcp() {
+  local com=$1 baud=$2 count=$3 port
+  rm -f "$tmp/ready"
+  python3 "$peer" 0 "$count" "$tmp/ready" 60 >"$tmp/peer" 2>&1 &
+  local pid=$!
+  for _ in $(seq 100); do [ -f "$tmp/ready" ] && break; sleep 0.1; done
+  port=$(cat "$tmp/ready") || { bad "peer did not start"; return; }
+  timeout -k 5 90 "$prog" --headless --keys "" "--serial$com" "tcp:$port" SERIAL "$com" "$baud" "$count" \
+    >"$tmp/out" 2>"$tmp/err"
+  local status=$?
+  wait "$pid" || bad "COM$com at $baud: $(cat "$tmp/peer")"
+  [ "$status" -eq 0 ] || bad "COM$com at $baud: status $status $(cat "$tmp/err")"
+  printf '%d bytes echoed\r\n' "$count" | cmp -s - "$tmp/out" || bad "COM$com at $baud: $(cat "$tmp/out")"
+}
+tcp 1 115200 3000
+tcp 2 9600 500
+
+# A file on the line: every byte (none of them 0) comes back after the
+# program's ready mark.
+python3 -c 'import sys; sys.stdout.buffer.write(bytes(1 + i % 255 for i in range(600)))' >"$tmp/in"
+timeout -k 5 60 "$prog" --headless --keys "" --serial1 "file:$tmp/in,$tmp/sent" SERIAL 1 115200 600 >"$tmp/out" 2>&1 ||
+  bad "file: status $? $(cat "$tmp/out")"
+{ printf '>'; cat "$tmp/in"; } | cmp -s - "$tmp/sent" || bad "file: what was sent is not '>' and the input"
+
+# A line that stays silent: the echo gives up and says how many came.
+: >"$tmp/empty"
+timeout -k 5 60 "$prog" --headless --keys "" --serial2 "file:$tmp/empty" SERIAL 2 9600 10 >"$tmp/out" 2>&1
+[ $? -eq 1 ] || bad "silent line: status"
+printf '0 bytes echoed\r\n' | cmp -s - "$tmp/out" || bad "silent line: $(cat "$tmp/out")"
+
+# Critical errors on drive A: the handler's box, Esc, the call fails (36h:
+# AL = FFh); the screen is given back.
+crit() {  # name code keys want-stdout
+  "$prog" --headless --critical-error "$2" --keys "$3" --screen-text "$tmp/text" CRITICAL >"$tmp/out" 2>"$tmp/err"
+  [ $? -eq 0 ] || bad "$1: status $(cat "$tmp/err")"
+  printf -- "$4" | cmp -s - "$tmp/out" || { bad "$1: stdout"; od -c "$tmp/out" | head -3; }
+  [ -z "$(tr -d ' \n' <"$tmp/text")" ] || bad "$1: the screen was not given back"
+}
+crit "not ready" 02 "x{Esc}" '\aAX=36ff CF=0 flag=1\r\n'
+crit "write protected" 00 "{Esc}" '\aAX=36ff CF=0 flag=1\r\n'
+"$prog" --headless --critical-error 02 --keys "{Esc}" --screen-text "$tmp/text" CRITICAL >/dev/null 2>&1
+"$prog" --headless --critical-error 02 --keys "" --screen-text "$tmp/text" CRITICAL >/dev/null 2>&1
+grep -q "Problem with diskette drive - please check: - Hit Esc" "$tmp/text" ||
+  bad "the waiting box is not the diskette message"
+"$prog" --headless --critical-error 0C --keys "" --screen-text "$tmp/text" CRITICAL >/dev/null 2>&1
+grep -q "Problem with printer - please check: - Hit Esc" "$tmp/text" || bad "the waiting box is not the printer message"
+
+# Malformed options.
+for o in "--serial1 tcp:0" "--serial1 tcp:x" "--serial2 udp:5" "--serial1 file:" "--critical-error 0D" "--critical-error zz"; do
+  # shellcheck disable=SC2086
+  "$prog" $o --headless --keys "" >/dev/null 2>"$tmp/err"
+  [ $? -eq 2 ] || bad "$o: status"
+  [ "$(wc -l <"$tmp/err")" -eq 1 ] || bad "$o: not one line of error"
+done
+exit $fail
