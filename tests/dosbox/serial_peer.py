@@ -15,6 +15,9 @@ import sys
 import time
 
 
+WINDOW = 64
+
+
 def main():
     port, count, ready = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
     timeout = float(sys.argv[4]) if len(sys.argv) > 4 else 60.0
@@ -38,10 +41,13 @@ def main():
     got = bytearray()
     ready = False
     while len(got) < count and time.monotonic() < deadline:
-        want_write = [conn] if ready and sent < count else []
+        # At most WINDOW bytes on their way, so that a busy machine at the
+        # far end is not flooded beyond what its line would carry.
+        room = WINDOW - (sent - len(got))
+        want_write = [conn] if ready and sent < count and room > 0 else []
         r, w, _ = select.select([conn], want_write, [], 0.2)
         if w:
-            sent += conn.send(data[sent:sent + 256])
+            sent += conn.send(data[sent:sent + min(room, 256)])
         if r:
             chunk = conn.recv(4096)
             if not chunk:
