@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string offered = in.ConsumeRandomLengthString(81);
         std::memcpy(edit_buffer, offered.c_str(), offered.size() + 1);
     }
-    const std::string keys = in.ConsumeRemainingBytesAsString();
+    const std::string keys = fuzz::key_stream(in, box == yes_no ? "y" : box <= read_error ? "\x1b" : "\r");
     fuzz::type_keys(m, keys);
     const std::vector<uint8_t> before = fuzz::text_page(m);
 
@@ -99,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             default: result = prompt_input_at(top, text, width); break;
         }
     } catch (const emu::KeysExhausted&) {
+        fuzz::outcome("keys ran out");
         pc.check_cursor();
         pc.check_memory();
         return 0;
@@ -106,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc.check_cursor();
     pc.check_memory();
 
+    fuzz::outcome(result == -1 ? "refused" : "returned");
     const std::string shown = std::to_string(result);
     const bool screen_kept = fuzz::text_page(m) == before;
     long shown_length = len;

@@ -88,6 +88,7 @@ struct Model {
 std::string keys_from(FuzzedDataProvider& in) {
     static const char* const known[] = {"\b",     "\t",  "\r",  "\x1b", "\0K", "\0M", "\0R", "\0S",
                                         "\0\x1f", "\0H", "\0P", "\0G",  "a",   "Z",   "q"};
+    const bool end = in.ConsumeIntegralInRange(0, 3) != 3;  // also when the input has run out
     std::string keys;
     while (in.remaining_bytes() > 0) {
         if (in.ConsumeBool()) {
@@ -97,7 +98,7 @@ std::string keys_from(FuzzedDataProvider& in) {
             keys.push_back(static_cast<char>(in.ConsumeIntegral<uint8_t>()));
         }
     }
-    return keys;
+    return end ? keys + "\r" : keys;
 }
 
 }  // namespace
@@ -127,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string keys = keys_from(in);
     fuzz::type_keys(m, keys);
     model.run(keys);
+    fuzz::outcome(model.result == -1 ? "keys ran out" : "returned");
 
     const auto buffer = std::make_unique<char[]>(model.buffer.size());
     char* edited = field ? buffer.get() : edit_buffer;

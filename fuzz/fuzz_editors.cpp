@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(edit_buffer, text.data(), std::min<size_t>(text.size(), edit_buffer_size));
         if (terminated) edit_buffer[edit_buffer_size - 1] = '\0';
     }
-    fuzz::type_keys(pc.m(), in.ConsumeRemainingBytesAsString());
+    fuzz::type_keys(pc.m(), fuzz::key_stream(in, "\r"));
 
     int16_t key = -1;
     bool returned = false;
@@ -85,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t room = editor == 2 ? field_size : edit_buffer_size;
     const size_t most = editor == 2 ? static_cast<size_t>(std::max<int>(max_length, 0))
                                     : static_cast<size_t>(std::clamp<int>(max_length, 0, longest_edit));
+    fuzz::outcome(returned ? "returned" : "keys ran out");
     if (!returned) return 0;
     fuzz::check(return_key(key), "returned " + std::to_string(key) + ", which is no return key");
     const size_t length = bounded_length(buffer, room);

@@ -54,8 +54,10 @@ void menu(fuzz::Pc& pc, FuzzedDataProvider& in) {
     const int32_t bar_back = fuzz::any_int32(in);
     const int16_t title_colour = fuzz::small_int16(in, 0, 31), explode = fuzz::small_int16(in, 0, 2);
     const int16_t save_flag = fuzz::small_int16(in, 0, 1);
+    // The keys come first, so that the entries do not take all the input.
+    std::string keys = in.ConsumeRandomLengthString(64);
+    if (in.ConsumeIntegralInRange(0, 3) != 3) keys += in.ConsumeBool() ? "\x1b" : "\r";
     Entries items(in, entries);
-    const std::string keys = in.ConsumeRemainingBytesAsString();
     fuzz::type_keys(m, keys);
 
     const bool refused = count < 1 || count > most_menu_entries || items.too_long;
@@ -66,9 +68,11 @@ void menu(fuzz::Pc& pc, FuzzedDataProvider& in) {
             popup_menu(items.pointers.data(), count, top, left, shadow, border, menu_back, title_flag,
                        item_hot, item_text, bar_hot, bar_text, bar_back, title_colour, explode, save_flag);
     } catch (const emu::KeysExhausted&) {
+        fuzz::outcome("menu: keys ran out");
         fuzz::check(!refused, "a menu that must be refused read keys");
         return;
     }
+    fuzz::outcome(refused ? "menu: refused" : result == 27 ? "menu: Esc" : "menu: entry chosen");
     if (refused) {
         fuzz::check(result == -1, "popup_menu accepted a count of " + std::to_string(count) +
                                       " or a string over 79 characters: " + std::to_string(result));
@@ -91,6 +95,7 @@ void entry(FuzzedDataProvider& in) {
     const uint16_t longest =
         in.ConsumeBool() ? in.ConsumeIntegralInRange<uint16_t>(0, 80) : in.ConsumeIntegral<uint16_t>();
     const bool selected = in.ConsumeBool();
+    fuzz::outcome("draw_menu_item");
     Entries items(in, count);
     const auto first = std::make_unique<char[]>(4);
     const auto rest = std::make_unique<char[]>(80);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace fuzz {
 namespace {
@@ -29,7 +30,21 @@ bool firmware_byte(uint32_t address) {
     return false;
 }
 
+struct Outcomes {
+    std::map<std::string, long> counts;
+    ~Outcomes() {
+        if (std::getenv("FUZZ_OUTCOMES") == nullptr) return;
+        for (const auto& [name, count] : counts)
+            std::fprintf(stderr, "outcome %s: %ld\n", name.c_str(), count);
+    }
+};
+
 }  // namespace
+
+void outcome(const char* name) {
+    static Outcomes outcomes;
+    ++outcomes.counts[name];
+}
 
 void fail(const std::string& what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
@@ -105,6 +120,11 @@ void GuardedBuffer::check_guard(const std::string& what) const {
 void type_keys(emu::Machine& m, const std::string& keys) {
     m.keys.clear();
     m.type(keys);
+}
+
+std::string key_stream(FuzzedDataProvider& in, const std::string& ending) {
+    const bool end = in.ConsumeIntegralInRange(0, 3) != 3;  // also when the input has run out
+    return in.ConsumeRemainingBytesAsString() + (end ? ending : std::string());
 }
 
 int16_t small_int16(FuzzedDataProvider& in, int16_t low, int16_t high) {

@@ -20,6 +20,11 @@ inline void check(bool ok, const std::string& what) {
     if (!ok) fail(what);
 }
 
+// Counts how often an outcome was reached; with FUZZ_OUTCOMES set in the
+// environment the counts are printed at exit, to see that a target gets
+// past its refusals and key streams into the paths it is there for.
+void outcome(const char* name);
+
 // A fresh emulated PC, current for the PC layer, with the text screen
 // services started on it. Keeps the machine's memory as it was at start, so
 // that check_memory can tell what the program changed.
@@ -68,6 +73,9 @@ class GuardedBuffer {
 
 // Input bytes as keys typed on the emulated PC.
 void type_keys(emu::Machine& m, const std::string& keys);
+// The rest of the input as keys, mostly followed by ending: keys that end
+// the dialog under test, so that most inputs get past it.
+std::string key_stream(FuzzedDataProvider& in, const std::string& ending);
 
 // A signed 16-bit argument drawn from the input: mostly near the values a
 // caller would use, sometimes anything (negative and huge included).
