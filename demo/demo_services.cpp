@@ -109,9 +109,12 @@ const char* const main_items[] = {
     "Critical error",          // 12
     "Serial terminal (COM1)",  // 13
     "Backdrop",                // 14
-    "Quit",                    // 15
+    "Typed field editor",      // 15
+    "Wiped line editor",       // 16
+    "Quit",                    // 17
 };
-constexpr int16_t main_count = 15;
+constexpr int16_t main_count = 17;
+char field[40 + 2] = "Field text";  // edit_field needs its maximum + 2 bytes
 
 }  // namespace
 
@@ -126,7 +129,7 @@ void services_session() {
         show_notice_top("Pick with the cursor keys and Enter, or the first letter; Esc ends");
         const int16_t choice =
             popup_menu(main_items, main_count, 4, 26, 2, 15, 1, 0, 14, 15, 1, 0, 3, 10, 0, 1);
-        if (choice == 27 || choice == 15) break;
+        if (choice == 27 || choice == main_count) break;
         fill_backdrop(backdrop_text, backdrop_back);
         int16_t key = 0;
         switch (choice) {
@@ -176,6 +179,21 @@ void services_session() {
             case 14:
                 show_notice("The backdrop: character 176, blue on light grey - hit a key");
                 hold();
+                break;
+            case 15:
+            case 16:
+                show_notice_top(choice == 15 ? "Edit the field in place; Enter ends"
+                                             : "A line editor that starts empty; Enter ends");
+                scr_set_text_window(12, 20, 12, 60);
+                set_colours(15, 0);
+                scr_clear(2);
+                if (choice == 15) {
+                    key = edit_field(field, 40, 0);
+                    note("FIELD %d %s\n", key, field);
+                } else {
+                    key = edit_blank_line(40, 1);
+                    note("BLANK %d %s\n", key, edit_buffer);
+                }
                 break;
             default: break;
         }

@@ -41,6 +41,7 @@ cases=(
     'x\033|CRITFRAME 30 C'
     'yy\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\rxq|'
     'nxpx\033|'
+    'tAbc\rwxyz\rkBob\r\000H\000H\000H\000Hxx\033|'
 )
 
 dosbox_init

@@ -58,6 +58,13 @@ grep -q "Problem with diskette drive - please check: - Hit Esc" "$tmp/text" ||
 "$prog" --headless --critical-error 0C --keys "" --screen-text "$tmp/text" CRITICAL >/dev/null 2>&1
 grep -q "Problem with printer - please check: - Hit Esc" "$tmp/text" || bad "the waiting box is not the printer message"
 
+# The session without arguments: the menu reaches the dialogs, and what
+# they answered is printed once the screen is back.
+"$prog" --headless --keys "yytAbc{Enter}wxyz{Enter}{Up}{Enter}" --screen-text "$tmp/text" >"$tmp/out" 2>"$tmp/err" ||
+  bad "session: status $(cat "$tmp/err")"
+printf 'YESNO 89\r\nFIELD 13 AbcField text\r\nBLANK 13 XYZ\r\n' | cmp -s - "$tmp/out" || { bad "session: stdout"; od -c "$tmp/out" | head -4; }
+[ -z "$(tr -d ' \n' <"$tmp/text")" ] || bad "session: the screen was not given back"
+
 # Malformed options.
 for o in "--serial1 tcp:0" "--serial1 tcp:x" "--serial2 udp:5" "--serial1 file:" "--critical-error 0D" "--critical-error zz"; do
   # shellcheck disable=SC2086
