@@ -74,6 +74,18 @@ TEST_F(ToolkitServices, StartUpThenShutdownGivesEverythingBack) {
     }
 }
 
+TEST_F(ToolkitServices, ShutdownWithoutStartUpWritesBackTheZeroSnapshot) {
+    saved_cursor_shape = 0;  // as at load: nothing read yet
+    paint_pattern();
+    m().break_checking = false;
+    toolkit_close();
+    EXPECT_EQ(m().screen_dump(), std::vector<uint8_t>(4000, 0));
+    EXPECT_EQ(m().cursor_shape(), 0);
+    EXPECT_EQ(m().cursor_row(), 1);
+    EXPECT_EQ(m().cursor_column(), 1);
+    EXPECT_TRUE(m().break_checking);
+}
+
 TEST_F(ToolkitServices, StartUpInstallsTheHandlerFirstAndKeepsItAfterShutdown) {
     toolkit_open();
     const auto calls = m().calls;
