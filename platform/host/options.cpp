@@ -382,7 +382,8 @@ std::string usage(const std::string& program) {
            "  --help, --version   this text; the version\n"
            "\n"
            "Exit status: the program's own; 2 for a malformed option; 3 when a headless\n"
-           "run waits for a key and none is left.\n" +
+           "run waits for a key and none is left; 1 when standard output could not be\n"
+           "written.\n" +
            (program == "toolkit_demo" ? demo_usage() : std::string());
 }
 
