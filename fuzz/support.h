@@ -43,6 +43,9 @@ class Pc {
     // and shape, active page, CRTC base, tick count) and the interrupt vectors
     // the program set through DOS function 25h.
     void check_memory();
+    // Takes the memory as it is now as the start, after a target has set
+    // up what a program finds (its command tail, for one).
+    void keep_as_start() { start_image_ = machine_->memory(); }
     // The firmware's cursor is on the 25 x 80 screen.
     void check_cursor();
 
