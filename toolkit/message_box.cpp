@@ -78,7 +78,9 @@ int16_t file_error(const char* prefix, const char* file_name) {
     char message[82];
     uint16_t n = 0;
     for (const char* p = prefix; *p != '\0' && n < sizeof message - 1; ++p) message[n++] = *p;
-    for (const char* p = file_name; *p != '\0' && n < sizeof message - 1; ++p) message[n++] = *p;
+    // A missing name is shown as an empty one, as error_box shows a missing message.
+    for (const char* p = file_name; p != nullptr && *p != '\0' && n < sizeof message - 1; ++p)
+        message[n++] = *p;
     message[n] = '\0';
     return error_box(message);
 }

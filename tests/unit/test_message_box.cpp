@@ -252,6 +252,32 @@ TEST_F(MessageBox, FileErrorBoxesComposeAndRefuseLongNames) {
     }
 }
 
+// A missing message or file name is shown as an empty one: nothing is read
+// through the null pointer.
+TEST_F(MessageBox, MissingTextsAreShownAsEmpty) {
+    struct Case {
+        const char* name;
+        int16_t (*box)(const char*);
+        int16_t left;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"error_box", error_box, 33, ": - Hit Esc"},
+        {"show_notice", show_notice, 38, ""},
+        {"open_error_box", open_error_box, 24, "Cannot open file: : - Hit Esc"},
+        {"read_error_box", read_error_box, 21, "Error when reading file: : - Hit Esc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        WatchedKeys& keys = watch();
+        keys.type("\x1b");
+        EXPECT_EQ(c.box(nullptr), c.left);
+        const std::vector<uint8_t> screen = keys.seen.empty() ? m().screen_dump() : keys.seen[0].screen;
+        EXPECT_EQ(text_in(screen, 12, c.left + 2, static_cast<int>(c.text.size()) + 1), c.text + " ");
+    }
+}
+
 TEST_F(MessageBox, ErrorBoxOverANoticeBringsTheNoticeBack) {
     const std::vector<uint8_t> before = page();
     show_notice("Backing up");
