@@ -160,10 +160,12 @@ TEST_F(LineEditor, EditLineStartsWithTheCursorShownAfterTheText) {
 
 TEST_F(LineEditor, BlankLineEmptiesTheBufferFirst) {
     set_text("old text");
-    m().type("new\r");
-    EXPECT_EQ(edit_blank_line(20, 0), 13);
-    EXPECT_EQ(std::string(edit_buffer), "new");
-    EXPECT_EQ(shown(4), "new#");
+    m().type("abcdef\r");
+    EXPECT_EQ(edit_blank_line(5, 0), 13);
+    EXPECT_EQ(std::string(edit_buffer), "abcde");
+    EXPECT_EQ(shown(6), "abcde#");
+    EXPECT_EQ(m().beeps, 1);  // the sixth letter
+    EXPECT_EQ(cursor(), column + 5);
 }
 
 TEST_F(LineEditor, RedisplayHidesTheCursorAndRewritesFromTheOrigin) {
