@@ -88,6 +88,7 @@ uint16_t text_length(const char* text) {
 
 void write_text(const char* text) {
     // Runs of ordinary characters go out in one call; each "\n" as CR LF.
+    if (text == nullptr) return;
     const char* run = text;
     for (const char* p = text;; ++p) {
         if (*p == '\n' || *p == '\0') {

@@ -72,6 +72,9 @@ TEST_F(ConsoleTest, ConsolePutGoesThroughFunction06) {
 
 TEST_F(ConsoleTest, TextModeLineEnds) {
     print_text("a\nb\n\n%u\n", 5U);
+    write_text(nullptr);  // no text: nothing is read or written
+    print_text(nullptr);
+    write_text("");
     EXPECT_EQ(m().standard_output, "a\r\nb\r\n\r\n5\r\n");
 }
 
