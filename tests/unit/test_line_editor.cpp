@@ -56,6 +56,7 @@ TEST_F(LineEditor, EditingCases) {
          "abXcd#", 13, 0},
         {"overwrite backspace leaves a blank", "abcd", 10, 0, insert + "\b\r", 13, "abc ", "abc #", 13, 0},
         {"insert backspace wipes the freed cell", "abcd", 10, 0, "\b\r", 13, "abc", "abc #", 13, 0},
+        {"backspace in a full text", "abcde", 5, 0, "\b\r", 13, "abcd", "abcd #", 14, 0},
         {"right past the end adds blanks", "ab", 10, 0, right + right + "\r", 13, "ab  ", "ab##", 14, 0},
         {"delete at the end changes nothing", "abc", 10, 0, del + "\r", 13, "abc", "abc #", 13, 0},
         {"delete under the cursor", "abcd", 10, 0, left + left + del + "\r", 13, "abd", "abd #", 12, 0},

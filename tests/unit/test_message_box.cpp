@@ -126,7 +126,10 @@ TEST_F(MessageBox, WhatEachBoxLeavesBehind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        hide_cursor();  // restore_cursor shows the saved shape, whatever it was before
+        // The cursor starts the other way round from how the box leaves it:
+        // restore_cursor shows the saved shape whatever it was before, and
+        // the boxes that stay hide a cursor that was shown.
+        if (!c.cursor_hidden) hide_cursor();
         const std::vector<uint8_t> before = page();
         m().type("\x1b");
         ASSERT_GE(c.box("Some message"), 2);
