@@ -10,6 +10,10 @@
 // program's (the program itself, or a nested interrupt) stays on it.
     .code16gcc
 
+    .section .data
+    .balign 2
+irq_stack_free:         .word irq_stack_top  // where the private stack is free
+
     .section .bss
     .balign 4
 irq_stack:
@@ -28,6 +32,7 @@ critical_action:        .skip 2
 critical_code:          .skip 2
 raise_sp:               .skip 2  // the frame builder's own stack pointer
 raise_result:           .skip 2
+raise_upper:            .skip 2  // upper register halves that came back changed
 
     .section .text.isr, "ax"
 
@@ -58,22 +63,28 @@ irq_common:
     movw %bx, %ds
     movw %bx, %es
     movw %ss, %dx
-    movw %sp, %cx
+    movl %esp, %ecx            // all of ESP: its upper half is the interrupted code's
     cmpw %bx, %dx
     je 1f
+    // From a foreign stack to the private one, below any frame still on it
+    // (an entry whose routine enabled interrupts, interrupted by code that
+    // switched stacks and enabled them in turn).
     movw %bx, %ss
-    movl $irq_stack_top, %esp
+    movzwl irq_stack_free, %esp
     jmp 2f
 1:  movzwl %sp, %esp
-2:  pushw %dx                  // the interrupted SS:SP
-    pushw %cx
+2:  pushw irq_stack_free
+    pushw %dx                  // the interrupted SS:ESP
+    pushl %ecx
+    movw %sp, irq_stack_free   // an entry nested from a foreign stack goes below
     cld
     calll *pc_irq_routines(%si)
-    popw %cx
-    popw %dx
     cli
+    popl %ecx
+    popw %dx
+    popw irq_stack_free
     movw %dx, %ss
-    movw %cx, %sp
+    movl %ecx, %esp
     popw %gs
     popw %fs
     popw %es
@@ -100,7 +111,7 @@ pc_critical_entry:
     movw %di, critical_error_word
     movw %si, critical_header_offset
     movw %bp, critical_header_segment
-    movw %sp, %cx
+    movl %esp, %ecx
     movw %ss, %dx
     movw %cx, %ax
     addw $40, %ax              // past the registers pushed here
@@ -109,7 +120,7 @@ pc_critical_entry:
     movw %bx, %ss
     movl $critical_stack_top, %esp
     pushw %dx
-    pushw %cx
+    pushl %ecx
     cld
     sti                        // the handler waits for keys
     // pc_call_critical(device_word, error_word, header_offset, header_segment)
@@ -124,11 +135,11 @@ pc_critical_entry:
     calll pc_call_critical
     addl $16, %esp
     movw %ax, critical_action
-    popw %cx
-    popw %dx
     cli
+    popl %ecx
+    popw %dx
     movw %dx, %ss
-    movw %cx, %sp
+    movl %ecx, %esp
     popw %gs
     popw %fs
     popw %es
@@ -147,6 +158,14 @@ pc_critical_fail:
     cli
     movw critical_frame_ss, %ss
     movw critical_frame_sp, %sp
+    // Below DOS's frame lie the registers the entry saved. DOS leaves FS,
+    // GS and the upper halves of the 32-bit registers alone, so these are
+    // the program's; the 16-bit registers come from DOS's frame below.
+    subw $40, %sp
+    popw %gs
+    popw %fs
+    addw $4, %sp               // ES and DS: the program's are in DOS's frame
+    popal
     addw $6, %sp               // DOS's return from the INT 24h
     popw %ax                   // the program's registers at its INT 21h
     popw %bx
@@ -194,7 +213,8 @@ al_functions:
 // Builds the frame DOS builds when a call meets a critical error and enters
 // vector 24h with the registers DOS gives. Returns the flags the call
 // resumed with; out gets AX to DI and the carry, or carry FFFFh when BP, DS
-// or ES did not come back as the call had them (BP 5AA5h, DS = ES = CS).
+// or ES did not come back as the call had them (BP 5AA5h, DS = ES = CS), or
+// the upper halves of EAX to EBP (A55Ah each) not as DOS left them.
 // A handler that returns to DOS instead comes back as AX = AC00h + action.
     .globl pc_raise_critical
 pc_raise_critical:
@@ -217,10 +237,19 @@ pc_raise_critical:
     pushw 4(%bx)
     pushw 2(%bx)
     pushw 0(%bx)
+    // The upper halves of the 32-bit registers, which DOS leaves alone, as
+    // a program may hold them: the call must come back with them.
+    movl $0xA55A0000, %eax
+    movl %eax, %ebx
+    movl %eax, %ecx
+    movl %eax, %edx
+    movl %eax, %esi
+    movl %eax, %edi
     movw 16(%ebp), %ax         // device word
     movw 20(%ebp), %di         // error word
     movw 24(%ebp), %si         // header offset
-    movw 28(%ebp), %bp         // header segment
+    movw 28(%ebp), %cx
+    movl %ecx, %ebp            // header segment
     int $0x24
     addw $18, %sp
     movb $0xAC, %ah
@@ -236,6 +265,27 @@ raise_resumed:
     pushw %cx
     pushw %bx
     pushw %ax                  // AX BX CX DX SI DI BP DS ES FLAGS as resumed
+    shrl $16, %eax             // the upper halves: nonzero when one changed
+    xorw $0xA55A, %ax
+    shrl $16, %ebx
+    xorw $0xA55A, %bx
+    orw %bx, %ax
+    shrl $16, %ecx
+    xorw $0xA55A, %cx
+    orw %cx, %ax
+    shrl $16, %edx
+    xorw $0xA55A, %dx
+    orw %dx, %ax
+    shrl $16, %esi
+    xorw $0xA55A, %si
+    orw %si, %ax
+    shrl $16, %edi
+    xorw $0xA55A, %di
+    orw %di, %ax
+    shrl $16, %ebp
+    xorw $0xA55A, %bp
+    orw %bp, %ax
+    movw %ax, %cs:raise_upper
     movw %cs, %ax
     movw %ax, %ds
     movw %ax, %es
@@ -263,6 +313,8 @@ raise_resumed:
     cmpw %dx, 14(%bp)
     jne 8f
     cmpw %dx, 16(%bp)
+    jne 8f
+    cmpw $0, raise_upper
     je 9f
 8:  movw $0xFFFF, %ax
 9:  movw %ax, 12(%bx)
