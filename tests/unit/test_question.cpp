@@ -83,6 +83,13 @@ TEST_F(Question, PromptBoxLayoutAndField) {
     EXPECT_EQ(page(), before);
     EXPECT_EQ(attribute_in_force(), 0x13);
     EXPECT_FALSE(m().cursor_hidden());  // the editor's cursor stays shown
+    // The box itself neither hides nor restores the cursor: after the key
+    // that ended editing no cursor shape is set.
+    size_t last_key = 0;
+    for (size_t i = 0; i < m().calls.size(); ++i)
+        if (m().calls[i].number == 0x21 && m().calls[i].in.ah() == 0x07) last_key = i;
+    for (size_t i = last_key; i < m().calls.size(); ++i)
+        EXPECT_FALSE(m().calls[i].number == 0x10 && m().calls[i].in.ah() == 0x01) << i;
 }
 
 TEST_F(Question, EmptyPromptWithWidthZero) {
