@@ -40,8 +40,9 @@ void calibrate_delay() {
     const Ticks start = read_ticks();
     Ticks now = start;
     while (now.low == start.low && now.high == start.high) now = read_ticks();
-    // The window: from this tick edge through the tick two later.
-    const Ticks edge = now;
+    // The window: from the count read after the edge through the tick two
+    // later.
+    const Ticks edge = read_ticks();
     Ticks limit = edge;
     limit.low = static_cast<uint16_t>(limit.low + 2);
     if (limit.low < 2) limit.high = static_cast<uint16_t>(limit.high + 1);

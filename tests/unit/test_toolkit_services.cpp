@@ -118,6 +118,26 @@ TEST_F(ToolkitServices, CalibrationCountsThreeTicksAndWrapsItsCounter) {
     }
 }
 
+// The window is set by a read of its own after the edge: when the next tick
+// comes between the read that found the edge and that read, the window
+// starts one tick later.
+TEST_F(ToolkitServices, CalibrationWindowStartsAtTheReadAfterTheEdge) {
+    constexpr uint32_t first = 7000;
+    constexpr uint64_t passes = 520;
+    auto reads = std::make_shared<uint64_t>(0);
+    m().clock = [reads] {
+        const uint64_t n = (*reads)++;
+        if (n > 10'000'000) throw std::runtime_error("the tick count is read without end");
+        // start (4 reads), the edge (one pass of the wait), then a tick
+        // every 520 passes from the read after the edge on.
+        const uint64_t tick = n < 4 ? first : n < 8 ? first + 1 : first + 2 + (n - 8) / (4 * passes);
+        return (static_cast<double>(tick) + 0.5) / ticks_per_second;
+    };
+    calibrate_delay();
+    // Window first + 2 to first + 4: 519 + 520 + 520 passes.
+    EXPECT_EQ(delay_unit, (3 * passes - 1) / 104);
+}
+
 TEST_F(ToolkitServices, CalibrationEndsAtMidnight) {
     struct Case {
         const char* name;
