@@ -32,7 +32,7 @@ critical_action:        .skip 2
 critical_code:          .skip 2
 raise_sp:               .skip 2  // the frame builder's own stack pointer
 raise_result:           .skip 2
-raise_upper:            .skip 2  // upper register halves that came back changed
+raise_upper:            .skip 2  // nonzero: FS, GS or an upper half came back changed
 
     .section .text.isr, "ax"
 
@@ -214,7 +214,7 @@ al_functions:
 // vector 24h with the registers DOS gives. Returns the flags the call
 // resumed with; out gets AX to DI and the carry, or carry FFFFh when BP, DS
 // or ES did not come back as the call had them (BP 5AA5h, DS = ES = CS), or
-// the upper halves of EAX to EBP (A55Ah each) not as DOS left them.
+// FS, GS or the upper halves of EAX to EBP not as DOS left them.
 // A handler that returns to DOS instead comes back as AX = AC00h + action.
     .globl pc_raise_critical
 pc_raise_critical:
@@ -223,7 +223,9 @@ pc_raise_critical:
     pushal
     pushw %ds
     pushw %es
-    movw %sp, raise_sp         // raise_sp + 36 = EBP of this frame
+    pushw %fs
+    pushw %gs
+    movw %sp, raise_sp         // raise_sp + 40 = EBP of this frame
     movl 8(%ebp), %ebx         // the call's registers
     pushfw                     // as INT 21h does: FLAGS, CS, IP of the return
     pushw %cs
@@ -248,6 +250,10 @@ pc_raise_critical:
     movw 16(%ebp), %ax         // device word
     movw 20(%ebp), %di         // error word
     movw 24(%ebp), %si         // header offset
+    movw $0x1357, %cx          // FS and GS as a program may hold them
+    movw %cx, %fs
+    movw $0x2468, %cx
+    movw %cx, %gs
     movw 28(%ebp), %cx
     movl %ecx, %ebp            // header segment
     int $0x24
@@ -285,13 +291,19 @@ raise_resumed:
     shrl $16, %ebp
     xorw $0xA55A, %bp
     orw %bp, %ax
+    movw %fs, %bx
+    xorw $0x1357, %bx
+    orw %bx, %ax
+    movw %gs, %bx
+    xorw $0x2468, %bx
+    orw %bx, %ax
     movw %ax, %cs:raise_upper
     movw %cs, %ax
     movw %ax, %ds
     movw %ax, %es
     movw %sp, %bp
     movzwl raise_sp, %esi
-    movl 48(%esi), %ebx        // out: EBP + 12
+    movl 52(%esi), %ebx        // out: EBP + 12
     movw 0(%bp), %ax
     movw %ax, 0(%bx)
     movw 2(%bp), %ax
@@ -319,6 +331,8 @@ raise_resumed:
 8:  movw $0xFFFF, %ax
 9:  movw %ax, 12(%bx)
     addw $20, %sp
+    popw %gs
+    popw %fs
     popw %es
     popw %ds
     popal
