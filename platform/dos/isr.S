@@ -160,7 +160,7 @@ pc_critical_fail:
     movw critical_frame_sp, %sp
     // Below DOS's frame lie the registers the entry saved. DOS leaves FS,
     // GS and the upper halves of the 32-bit registers alone, so these are
-    // the program's; the 16-bit registers come from DOS's frame below.
+    // the program's; the 16-bit registers come from DOS's frame above them.
     subw $40, %sp
     popw %gs
     popw %fs
