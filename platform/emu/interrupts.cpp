@@ -101,6 +101,7 @@ void Machine::take_interrupts() {
         pic.acknowledge(irq);
         const uint8_t number = pic.vector_for(irq);
         interrupts_taken.push_back(number);
+        note_activity();
         run_vector(number);
         update_irq_lines();
     }

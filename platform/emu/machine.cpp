@@ -358,8 +358,18 @@ std::optional<uint8_t> Machine::next_key(bool wait) {
     }
     if (keys.empty()) {
         if (wait) throw KeysExhausted{};
+        if (key_source != nullptr && key_source->exhausted()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!idle_polling_) {
+                idle_polling_ = true;
+                idle_since_ = now;
+            } else if (std::chrono::duration<double>(now - idle_since_).count() > idle_poll_limit) {
+                throw KeysExhausted{};
+            }
+        }
         return std::nullopt;
     }
+    note_activity();
     const uint8_t k = keys.front();
     keys.pop_front();
     ++keys_read;

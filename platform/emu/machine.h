@@ -11,6 +11,7 @@
 #include "platform/pc.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -71,6 +72,8 @@ class KeySource {
     virtual std::optional<uint8_t> wait_key() = 0;
     // Returns a key byte if one is there now, without waiting.
     virtual std::optional<uint8_t> poll_key() = 0;
+    // True when no key will ever come (a headless run whose keys ran out).
+    [[nodiscard]] virtual bool exhausted() const { return false; }
 };
 
 class Machine {
@@ -137,8 +140,13 @@ class Machine {
     KeySource* key_source = nullptr;  // asked when keys is empty
     int keys_read = 0;                // bytes delivered to the program
     int beeps = 0;                    // console output of character 7
-    bool break_checking = true;       // DOS Ctrl-Break flag
-    std::string standard_output;      // bytes written to handle 1 (and 2 if no sink)
+    // A program that only polls for keys once no key can come, with no
+    // interrupt in between, is waiting for a key that never comes: after
+    // this many seconds it is ended as a key wait would be (KeysExhausted).
+    double idle_poll_limit = 5.0;
+    void note_activity() { idle_polling_ = false; }
+    bool break_checking = true;   // DOS Ctrl-Break flag
+    std::string standard_output;  // bytes written to handle 1 (and 2 if no sink)
     std::function<void(uint16_t handle, const char*, size_t)> output_sink;  // replaces the string
     std::function<void()> on_key_wait;                                      // the presenter refreshes here
     // When set, standard output and error are the console: bytes go onto the
@@ -218,6 +226,8 @@ class Machine {
     std::vector<uint8_t> memory_;
     uint32_t last_ticks_ = 0;
     bool ticks_started_ = false;
+    bool idle_polling_ = false;
+    std::chrono::steady_clock::time_point idle_since_{};
     std::map<uint32_t, pc::InterruptRoutine> routines_;  // entry address -> routine
     pc::CriticalErrorHandler critical_handler_ = nullptr;
     int critical_depth_ = 0;

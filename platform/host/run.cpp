@@ -42,6 +42,7 @@ class StdinKeys final : public emu::KeySource {
             return std::nullopt;
         }
     }
+    [[nodiscard]] bool exhausted() const override { return eof_; }
     std::optional<uint8_t> poll_key() override {
         if (eof_) return std::nullopt;
         pollfd p{0, POLLIN, 0};
@@ -58,6 +59,7 @@ class NoKeys final : public emu::KeySource {
   public:
     std::optional<uint8_t> wait_key() override { return std::nullopt; }
     std::optional<uint8_t> poll_key() override { return std::nullopt; }
+    [[nodiscard]] bool exhausted() const override { return true; }
 };
 
 // Set when the program's output could not be written (a closed pipe, a

@@ -72,4 +72,10 @@ for o in "--serial1 tcp:0" "--serial1 tcp:x" "--serial2 udp:5" "--serial1 file:"
   [ $? -eq 2 ] || bad "$o: status"
   [ "$(wc -l <"$tmp/err")" -eq 1 ] || bad "$o: not one line of error"
 done
+# The serial terminal polls for Esc; once the keys have run out in a headless
+# run nothing can end it, so the run ends as a key wait does: status 3 and a
+# message, not a hang.
+timeout -k 5 60 "$prog" --headless --keys "S" >/dev/null 2>"$tmp/err"
+[ $? -eq 3 ] || bad "serial terminal without keys: status"
+grep -q 'no keys are left' "$tmp/err" || bad "serial terminal without keys: $(cat "$tmp/err")"
 exit $fail

@@ -103,3 +103,43 @@ TEST_F(ConsoleTest, ConsoleOnScreenWritesAtTheCursorAsTheTeletype) {
     EXPECT_EQ(m().text_at(1, 1, 2), "cd");
     EXPECT_EQ(m().cursor_row(), 25);
 }
+
+namespace {
+// A source whose keys have run out, as in a headless run.
+class NoMoreKeys final : public emu::KeySource {
+  public:
+    std::optional<uint8_t> wait_key() override { return std::nullopt; }
+    std::optional<uint8_t> poll_key() override { return std::nullopt; }
+    [[nodiscard]] bool exhausted() const override { return true; }
+};
+
+int16_t poll_once() {
+    RegisterBlock r{};
+    r.set_ah(0x06);
+    r.set_dl(0xFF);
+    const uint16_t flags = pc::firmware_interrupt(0x21, r, r);
+    return (flags & pc::zero_flag) != 0 ? -1 : r.al();
+}
+}  // namespace
+
+TEST_F(ConsoleTest, PollingForKeysThatCannotComeEndsLikeAKeyWait) {
+    NoMoreKeys source;
+    m().key_source = &source;
+    m().idle_poll_limit = 0.05;
+    m().type("a");
+    EXPECT_EQ(poll_once(), 'a');
+    long polls = 0;
+    EXPECT_THROW(
+        for (;;) {
+            ASSERT_EQ(poll_once(), -1);
+            ++polls;
+        },
+        emu::KeysExhausted);
+    EXPECT_GT(polls, 1);
+}
+
+TEST_F(ConsoleTest, PollingGoesOnWhileKeysCanStillCome) {
+    m().idle_poll_limit = 0.0;
+    // No source at all (keys typed by the test): polls just report nothing.
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(poll_once(), -1);
+}
