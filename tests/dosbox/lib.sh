@@ -110,7 +110,7 @@ dosbox_run() {
         echo "exit"
     } >"$conf"
     HOME=$DOSBOX_DIR/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        timeout "${DOSBOX_TIMEOUT:-60}" dosbox -conf "$conf" -noconsole \
+        timeout -k 5 "${DOSBOX_TIMEOUT:-60}" dosbox -conf "$conf" -noconsole \
         >"$DOSBOX_DIR/dosbox.log" 2>&1 </dev/null
 }
 
