@@ -41,7 +41,7 @@ struct TextPosition {
 
 void scr_get_video_config(VideoConfig& config);
 // Window in screen coordinates; reversed bounds are put in order, values are
-// clamped to the screen; the cursor goes to (1, 1) of the new window.
+// clamped to the screen; the cursor goes to (1, 1) of the window set.
 void scr_set_text_window(int16_t top, int16_t left, int16_t bottom, int16_t right);
 // Cursor relative to the window, clamped to its edges (no scrolling).
 void scr_set_text_position(int16_t row, int16_t column);
@@ -65,5 +65,5 @@ void scr_set_video_mode(int16_t mode);
 uint16_t scr_video_segment();
 
 // Forgets what the services know of the screen and reads it afresh from the
-// firmware, as at program start. For tests that start a new emulated PC.
+// firmware, as at program start. For tests that start another emulated PC.
 void scr_restart();
