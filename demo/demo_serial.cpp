@@ -143,7 +143,7 @@ void serial_terminal(int16_t which, uint32_t bits_per_second) {
         if (b > 0) {
             serial_write(b);
             if (b == 13) {
-                // A new line: blanks to the end of the row; wrapping moves
+                // Carriage return: blanks to the end of the row; wrapping moves
                 // on to the next one and scrolls at the bottom.
                 const TextPosition p = scr_get_text_position();
                 char blanks[terminal_width + 1];
