@@ -19,8 +19,8 @@ struct Options {
     std::string trace;        // file for the firmware call log
     bool help = false;
     bool version = false;
-    std::vector<std::string> arguments;  // the program's own command line
-    std::string serial[2];                // far ends of COM1 and COM2: tcp:PORT, file:IN[,OUT]
+    std::vector<std::string> arguments;     // the program's own command line
+    std::string serial[2];                  // far ends of COM1 and COM2: tcp:PORT, file:IN[,OUT]
     std::optional<uint8_t> critical_error;  // disk calls on drive A: meet this DOS critical error
 };
 
