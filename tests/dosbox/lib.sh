@@ -17,6 +17,8 @@
 #   dosbox_disk C:H:S           add a fixed disk of that geometry: a sparse
 #                               3000 KiB image mounted with imgmount 2, the
 #                               second call imgmount 3 (drives 80h, 81h)
+#   dosbox_disks "C:H:S ..." ARR  the same for a list ("none": no disks), and
+#                               the matching --disk/--no-disks options into ARR
 #   dosbox_cmd LINE...          add command lines to the autoexec, e.g.
 #                               dosbox_cmd 'PARKCON.COM > OUT.TXT'
 #                               dosbox_cmd 'PARKSCR.COM < KEYS.BIN' 'VDUMP.COM > SCR.BIN'
@@ -75,6 +77,22 @@ dosbox_disk() {
     fi
     truncate -s 3000K "$DOSBOX_DIR/hd$n.img"
     DOSBOX_DISKS+=("imgmount $((n + 2)) $DOSBOX_DIR/hd$n.img -size 512,$s,$h,$c -t hdd -fs none")
+}
+
+# The same fixed disks in DOSBox and on the emulated PC: mounts each
+# geometry of the blank-separated list ("none": a machine without fixed
+# disks) and appends the matching machine options to the array named $2.
+dosbox_disks() {
+    local -n linux_options=$2
+    local d
+    if [[ $1 == none ]]; then
+        linux_options+=(--no-disks)
+        return
+    fi
+    for d in $1; do
+        dosbox_disk "$d" || return 1
+        linux_options+=(--disk "$d")
+    done
 }
 
 dosbox_cmd() { DOSBOX_CMDS+=("$@"); }

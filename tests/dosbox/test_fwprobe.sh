@@ -35,14 +35,7 @@ for c in "${cases[@]}"; do
     dosbox_machine "$machine"
     dosbox_copy "$DOS_BIN/FWPROBE.COM"
     options=(--display "$display")
-    if [[ $disks == none ]]; then
-        options+=(--no-disks)
-    else
-        for d in $disks; do
-            dosbox_disk "$d"
-            options+=(--disk "$d")
-        done
-    fi
+    dosbox_disks "$disks" options
     dosbox_cmd 'FWPROBE.COM > OUT.TXT'
     dosbox_run
     "$BIN/fwprobe" "${options[@]}" >"$DOSBOX_DIR/linux.txt"

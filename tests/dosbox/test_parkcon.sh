@@ -30,14 +30,7 @@ for disks in "${cases[@]}"; do
     dosbox_init
     dosbox_copy "$DOS_BIN/PARKCON.COM"
     options=()
-    if [[ $disks == none ]]; then
-        options=(--no-disks)
-    else
-        for d in $disks; do
-            dosbox_disk "$d"
-            options+=(--disk "$d")
-        done
-    fi
+    dosbox_disks "$disks" options
     dosbox_cmd 'PARKCON.COM > OUT.TXT'
     dosbox_cmd_ok STATUS.TXT
     dosbox_run

@@ -41,14 +41,7 @@ for spec in "${cases[@]}"; do
     dosbox_machine "$machine"
     dosbox_copy "$DOS_BIN/PARKSCR.COM" "$DOS_BIN/VDUMP.COM"
     options=(--headless --display "$display" --keys "$linux_key" --screen-dump "$DOSBOX_DIR/linux.bin")
-    if [[ $disks == none ]]; then
-        options+=(--no-disks)
-    else
-        for d in $disks; do
-            dosbox_disk "$d"
-            options+=(--disk "$d")
-        done
-    fi
+    dosbox_disks "$disks" options
     # Enough key bytes: at the end of its input DOS does not wait.
     dosbox_put KEYS.BIN "$dos_key$dos_key$dos_key"
     dosbox_cmd CLS
