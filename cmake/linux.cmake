@@ -56,7 +56,7 @@ gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 # test properties for one kind.
 set(DOS_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "Where the DOS build put the .COM files")
 set(SCRIPT_TEST_PROPERTIES_package RESOURCE_LOCK package_build TIMEOUT 900)
-foreach(kind e2e dosbox tmux package)
+foreach(kind e2e dosbox tmux firmware package)
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${kind}/test_*.sh)
   foreach(script IN LISTS scripts)
     get_filename_component(test_name ${script} NAME_WE)
