@@ -226,6 +226,25 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             o.machine.disk_error = static_cast<uint8_t>(*b);
+        } else if (name == "--firmware") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            static const std::pair<const char*, emu::Firmware> firmwares[] = {
+                {"strict", emu::Firmware::strict},
+                {"dosbox", emu::Firmware::dosbox},
+                {"seabios", emu::Firmware::seabios},
+                {"bochs", emu::Firmware::bochs}};
+            bool found = false;
+            for (const auto& [n, f] : firmwares) {
+                if (*v == n) {
+                    o.machine.firmware = f;
+                    found = true;
+                }
+            }
+            if (!found) {
+                error = "--firmware " + *v + ": expected strict, dosbox, seabios or bochs";
+                return std::nullopt;
+            }
         } else if (name == "--display") {
             const auto v = value();
             if (!v) return std::nullopt;
@@ -369,6 +388,8 @@ std::string usage(const std::string& program) {
            "                      Default: --disk 615:4:17 --disk 820:6:26\n"
            "  --no-disks          a machine without fixed disks\n"
            "  --disk-error HH     every INT 13h call fails with carry set and AH = HH (hex)\n"
+           "  --firmware NAME     how the fixed-disk firmware answers: strict (default),\n"
+           "                      dosbox, seabios, bochs\n"
            "  --display KIND      vga (default), ega, cga, mda, hercules\n"
            "  --cursor R:C        text cursor position at start (default 1:1)\n"
            "  --keys SCRIPT       keys typed before any from the terminal: characters,\n"
@@ -391,6 +412,10 @@ std::string usage(const std::string& program) {
            "Exit status: the program's own; 2 for a malformed option; 3 when a headless\n"
            "run waits for a key and none is left; 1 when standard output could not be\n"
            "written.\n" +
+           (program.compare(0, 5, "park_") == 0
+                ? "The park report: status 0 when every drive found was parked, 1 when a seek\n"
+                  "failed (the drive's line says it was not parked and gives the status AH).\n"
+                : "") +
            (program == "toolkit_demo" ? demo_usage() : std::string());
 }
 
