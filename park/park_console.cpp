@@ -1,9 +1,25 @@
 #include "park/park_console.h"
 
+#include "park/command_line.h"
 #include "park/engine.h"
 #include "platform/helpers.h"
 
+namespace {
+
+constexpr char usage[] =
+    "Parks the heads of the fixed disks beyond their last cylinder and reports\r\n"
+    "each drive on standard output.\r\n"
+    "\r\n"
+    "PARKCON [/?]\r\n"
+    "\r\n"
+    "Errorlevel 0: every drive found was parked (or none was found)\r\n"
+    "           1: a seek failed: that drive was not parked\r\n";
+
+}  // namespace
+
 int park_console_main() {
+    const int16_t refused = park_command_line(usage);
+    if (refused >= 0) return refused;
     ParkState& s = park_state;
     park_sequence_start(s);
     for (;;) {

@@ -1,5 +1,6 @@
 #include "park/park_screen.h"
 
+#include "park/command_line.h"
 #include "park/engine.h"
 #include "platform/helpers.h"
 #include "platform/screen.h"
@@ -62,6 +63,15 @@ void report_notice(ParkState& s, const char* notice) {
     write_at(s.report_row, static_cast<int16_t>(s.report_column + 3), report_line);
 }
 
+constexpr char usage[] =
+    "Parks the heads of the fixed disks beyond their last cylinder, shows what\r\n"
+    "it did in a window and waits for a key.\r\n"
+    "\r\n"
+    "PARKSCR [/?]\r\n"
+    "\r\n"
+    "Errorlevel 0: every drive found was parked (or none was found)\r\n"
+    "           1: a seek failed: that drive was not parked\r\n";
+
 // The park sequence, each step's report in the window.
 void park_all(ParkState& s) {
     park_sequence_start(s);
@@ -86,6 +96,8 @@ void park_all(ParkState& s) {
 }  // namespace
 
 int park_screen_main() {
+    const int16_t refused = park_command_line(usage);
+    if (refused >= 0) return refused;
     ParkState& s = park_state;
     start_position = scr_get_text_position();
     detect_display();
