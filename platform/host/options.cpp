@@ -119,6 +119,24 @@ std::string printable(const std::string& text) {
     return out;
 }
 
+// One of the names in table: sets target to its value. Otherwise the error
+// names the option and lists the names ("expected a, b or c").
+template <typename T, size_t N>
+bool choose(const std::string& option, const std::optional<std::string>& value,
+            const std::pair<const char*, T> (&table)[N], T& target, std::string& error) {
+    if (!value) return false;
+    for (const auto& [name, v] : table) {
+        if (*value == name) {
+            target = v;
+            return true;
+        }
+    }
+    error = option + " " + *value + ": expected ";
+    for (size_t i = 0; i < N; ++i)
+        error += std::string(i == 0 ? "" : (i + 1 == N ? " or " : ", ")) + table[i].first;
+    return false;
+}
+
 std::optional<std::string> parse_key_script_as_given(const std::string& script, std::string& error);
 std::optional<Options> parse_options_as_given(const std::vector<std::string>& args, std::string& error);
 
@@ -227,44 +245,20 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
             }
             o.machine.disk_error = static_cast<uint8_t>(*b);
         } else if (name == "--firmware") {
-            const auto v = value();
-            if (!v) return std::nullopt;
             static const std::pair<const char*, emu::Firmware> firmwares[] = {
                 {"strict", emu::Firmware::strict},
                 {"dosbox", emu::Firmware::dosbox},
                 {"seabios", emu::Firmware::seabios},
                 {"bochs", emu::Firmware::bochs}};
-            bool found = false;
-            for (const auto& [n, f] : firmwares) {
-                if (*v == n) {
-                    o.machine.firmware = f;
-                    found = true;
-                }
-            }
-            if (!found) {
-                error = "--firmware " + *v + ": expected strict, dosbox, seabios or bochs";
-                return std::nullopt;
-            }
+            if (!choose(name, value(), firmwares, o.machine.firmware, error)) return std::nullopt;
         } else if (name == "--display") {
-            const auto v = value();
-            if (!v) return std::nullopt;
             static const std::pair<const char*, emu::Display> kinds[] = {
                 {"vga", emu::Display::vga},
                 {"ega", emu::Display::ega},
                 {"cga", emu::Display::cga},
                 {"mda", emu::Display::mda},
                 {"hercules", emu::Display::hercules}};
-            bool found = false;
-            for (const auto& [k, d] : kinds) {
-                if (*v == k) {
-                    o.machine.display = d;
-                    found = true;
-                }
-            }
-            if (!found) {
-                error = "--display " + *v + ": expected vga, ega, cga, mda or hercules";
-                return std::nullopt;
-            }
+            if (!choose(name, value(), kinds, o.machine.display, error)) return std::nullopt;
         } else if (name == "--cursor") {
             const auto v = value();
             if (!v) return std::nullopt;
