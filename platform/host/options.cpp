@@ -284,16 +284,19 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
             o.keys_given = true;
         } else if (name == "--headless") {
             if (!flag(o.headless)) return std::nullopt;
-        } else if (name == "--screen-dump" || name == "--screen-text" || name == "--trace") {
+        } else if (name == "--screen-dump" || name == "--screen-text" || name == "--trace" ||
+                   name == "--screenshot" || name == "--screenshot-font") {
             const auto v = value();
             if (!v) return std::nullopt;
             if (v->empty()) {
                 error = name + ": missing file name";
                 return std::nullopt;
             }
-            (name == "--screen-dump"   ? o.screen_dump
-             : name == "--screen-text" ? o.screen_text
-                                       : o.trace) = *v;
+            (name == "--screen-dump"       ? o.screen_dump
+             : name == "--screen-text"     ? o.screen_text
+             : name == "--screenshot"      ? o.screenshot
+             : name == "--screenshot-font" ? o.screenshot_font
+                                           : o.trace) = *v;
         } else if (name == "--serial1" || name == "--serial2") {
             const auto v = value();
             if (!v) return std::nullopt;
@@ -395,6 +398,11 @@ std::string usage(const std::string& program) {
            "  --screen-dump FILE  at exit write the 4000 bytes of the text page\n"
            "  --screen-text FILE  at exit write the 25 rows as UTF-8 text\n"
            "  --trace FILE        one line per firmware interrupt\n"
+           "  --screenshot FILE   at exit write the screen as a PNG the way a VGA shows it\n"
+           "                      (720 x 400; mda and hercules in their own colours)\n"
+           "  --screenshot-font FILE\n"
+           "                      its 8 x 16 PSF font, default\n"
+           "                      /usr/share/consolefonts/default8x16.psf.gz\n"
            "  --serial1 LINK      connect COM1 (3F8h, IRQ4): tcp:PORT is a peer listening\n"
            "                      on 127.0.0.1:PORT; file:IN[,OUT] receives the bytes of IN\n"
            "                      (and writes what is sent to OUT)\n"
