@@ -28,6 +28,9 @@
 #   dosbox_cmd_ok NAME          after the last command, note whether it
 #                               ended with status 0 in file NAME; test it
 #                               after the run with dosbox_ok NAME
+#   dosbox_cmd_status NAME      after the last command, write its exit status
+#                               (0-255) into file NAME; read it after the run
+#                               with dosbox_status NAME
 #   dosbox_run                  write the conf and run DOSBox under timeout
 #                               (DOSBOX_TIMEOUT seconds, default 60); returns
 #                               DOSBox's status (124 on time-out)
@@ -112,6 +115,18 @@ dosbox_cmd() { DOSBOX_CMDS+=("$@"); }
 # exists; it holds the word only when the status was 0.
 dosbox_cmd_ok() { DOSBOX_CMDS+=("if not errorlevel 1 echo zero> $1"); }
 dosbox_ok() { grep -q zero "$DOSBOX_C/$1" 2>/dev/null; }
+
+# ERRORLEVEL n holds for every status of n or more: the last line of the
+# batch file that fires sets the status itself. (Too long a conf stops
+# DOSBox, so the lines go into a batch file, which leaves the status alone;
+# SET rather than a redirection, which would empty the file when false.)
+dosbox_cmd_status() {
+    local n
+    for ((n = 0; n < 256; n++)); do printf 'if errorlevel %d set status=%d\r\n' $n $n; done >"$DOSBOX_C/STATUS.BAT"
+    printf 'echo %%status%%> %%1\r\n' >>"$DOSBOX_C/STATUS.BAT"
+    DOSBOX_CMDS+=("call STATUS.BAT $1")
+}
+dosbox_status() { tr -d '\r\n ' <"$DOSBOX_C/$1" 2>/dev/null || true; }
 
 dosbox_run() {
     local conf=$DOSBOX_DIR/dosbox.conf line
