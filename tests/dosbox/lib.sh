@@ -21,16 +21,19 @@
 #                               3000 KiB image mounted with imgmount 2, the
 #                               second call imgmount 3 (drives 80h, 81h)
 #   dosbox_disks "C:H:S ..." ARR  the same for a list ("none": no disks), and
-#                               the matching --disk/--no-disks options into ARR
+#                               the matching --disk/--no-disks options into ARR,
+#                               with --firmware dosbox: the emulated PC's disk
+#                               firmware answering as DOSBox's does
 #   dosbox_cmd LINE...          add command lines to the autoexec, e.g.
 #                               dosbox_cmd 'PARKCON.COM > OUT.TXT'
 #                               dosbox_cmd 'PARKSCR.COM < KEYS.BIN' 'VDUMP.COM > SCR.BIN'
 #   dosbox_cmd_ok NAME          after the last command, note whether it
 #                               ended with status 0 in file NAME; test it
 #                               after the run with dosbox_ok NAME
-#   dosbox_cmd_status NAME      after the last command, write its exit status
-#                               (0-255) into file NAME; read it after the run
-#                               with dosbox_status NAME
+#   dosbox_cmd_status NAME      after the last command, note its exit status
+#                               (0-255) in file NAME; after the run
+#                               dosbox_status NAME prints it ("none" when
+#                               the file was not written)
 #   dosbox_run                  write the conf and run DOSBox under timeout
 #                               (DOSBOX_TIMEOUT seconds, default 60); returns
 #                               DOSBox's status (124 on time-out)
@@ -99,6 +102,7 @@ dosbox_disk() {
 dosbox_disks() {
     local -n linux_options=$2
     local d
+    linux_options+=(--firmware dosbox)
     if [[ $1 == none ]]; then
         linux_options+=(--no-disks)
         return
@@ -126,7 +130,11 @@ dosbox_cmd_status() {
     printf 'echo %%status%%> %%1\r\n' >>"$DOSBOX_C/STATUS.BAT"
     DOSBOX_CMDS+=("call STATUS.BAT $1")
 }
-dosbox_status() { tr -d '\r\n ' <"$DOSBOX_C/$1" 2>/dev/null || true; }
+dosbox_status() {
+    local status
+    status=$(tr -d '\r\n ' <"$DOSBOX_C/$1" 2>/dev/null) || true
+    echo "${status:-none}"
+}
 
 dosbox_run() {
     local conf=$DOSBOX_DIR/dosbox.conf line
