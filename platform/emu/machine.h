@@ -31,12 +31,18 @@ struct Disk {
     uint8_t sectors = 0;     // 1 to 63
 };
 
+// How the fixed-disk firmware answers INT 13h (see the README's table):
+// strict, the default: a controller that refuses a seek beyond the landing
+// cylinder; dosbox, seabios, bochs: as those firmwares were measured.
+enum class Firmware : uint8_t { strict, dosbox, seabios, bochs };
+
 struct Config {
     std::vector<Disk> disks{{615, 4, 17}, {820, 6, 26}};
     std::optional<uint8_t> disk_error;  // every INT 13h call fails with this AH
     Display display = Display::vga;
     int cursor_row = 1;  // 1-based text cursor at start
     int cursor_column = 1;
+    Firmware firmware = Firmware::strict;
 };
 
 // One firmware interrupt as the program raised it and as it came back.
