@@ -26,7 +26,8 @@ set(CMAKE_CXX_LINK_EXECUTABLE
 
 set(DOS_TOOLS
     "vdump|VDUMP|tools/vdump/main_vdump.cpp"
-    "fwprobe|FWPROBE|tools/probe/main_fwprobe.cpp")
+    "fwprobe|FWPROBE|tools/probe/main_fwprobe.cpp"
+    "typekeys|TYPEKEYS|tools/typekeys/main_typekeys.cpp")
 
 foreach(entry_spec IN LISTS PROGRAMS DOS_TOOLS)
   string(REPLACE "|" ";" program "${entry_spec}")
@@ -46,3 +47,4 @@ foreach(entry_spec IN LISTS PROGRAMS DOS_TOOLS)
       COMMENT "Cutting ${dos_name}.COM")
   endif()
 endforeach()
+include(${CMAKE_SOURCE_DIR}/cmake/dist.cmake)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 run_packages=(g++ make cmake pkg-config libncurses-dev libgtest-dev ncurses-base)
-test_packages=("${run_packages[@]}" g++-multilib binutils dosbox tmux clang libclang-rt-14-dev python3 procps)
+test_packages=("${run_packages[@]}" g++-multilib binutils dosbox tmux clang libclang-rt-14-dev python3 procps mtools dosfstools zip unzip)
 
 case "${1:-test}" in
   run) wanted=("${run_packages[@]}") ;;
