@@ -3,17 +3,32 @@
 #include "park/command_line.h"
 #include "park/engine.h"
 #include "platform/helpers.h"
+#include "platform/pc.h"
 
+// The report goes out as fixed texts, each with its own CR LF, and the few
+// numbers through a small decimal writer: no general formatter, which keeps
+// the program small.
 namespace {
 
 constexpr char usage[] =
-    "Parks the heads of the fixed disks beyond their last cylinder and reports\r\n"
-    "each drive on standard output.\r\n"
+    "Parks the heads of the fixed disks beyond their last cylinder.\r\n"
     "\r\n"
     "PARKCON [/?]\r\n"
     "\r\n"
-    "Errorlevel 0: every drive found was parked (or none was found)\r\n"
-    "           1: a seek failed: that drive was not parked\r\n";
+    "Errorlevel 0: all parked (or no drive), 1: a seek failed.\r\n";
+
+void out(const char* text) { write_raw(text); }
+
+// Writes value in decimal, without leading zeros.
+void out_decimal(uint16_t value) {
+    static char digits[6];  // five digits and the terminating zero, in BSS
+    char* p = digits + 5;
+    do {
+        *--p = static_cast<char>('0' + value % 10U);
+        value = static_cast<uint16_t>(value / 10U);
+    } while (value != 0);
+    out(p);
+}
 
 }  // namespace
 
@@ -25,12 +40,20 @@ int park_console_main() {
     for (;;) {
         switch (park_sequence_next(s)) {
             case ParkEvent::queried:
-                print_text("\nLast track on drive No %x is .. %u - ", s.drive - 0x7FU, s.cylinder);
+                out("\r\nLast track on drive No ");
+                out_decimal(static_cast<uint16_t>(s.drive - 0x7FU));
+                out(" is .. ");
+                out_decimal(s.cylinder);
+                out(" - ");
                 break;
-            case ParkEvent::parked: print_text("Parked at track %d\n", s.cylinder); break;
+            case ParkEvent::parked:
+                out("Parked at track ");
+                out_decimal(s.cylinder);
+                out("\r\n");
+                break;
             case ParkEvent::next_drive: break;
-            case ParkEvent::one_drive: print_text("\nOnly one hard drive installed .. \n"); break;
-            case ParkEvent::no_drive: print_text("\nNo hard drive installed .. \n"); break;
+            case ParkEvent::one_drive: out("\r\nOnly one hard drive installed .. \r\n"); break;
+            case ParkEvent::no_drive: out("\r\nNo hard drive installed .. \r\n"); break;
             case ParkEvent::finished: return 0;
         }
     }
