@@ -1,11 +1,14 @@
 # Harness for running DOS programs in DOSBox, headless, from test scripts.
 #
-# Source it, then:
+# Sourcing it ends the script with "SKIP: reason" and status 77 (a skipped
+# test) when dosbox is not installed. Then:
+#   dosbox_need_com FILE...     skip (status 77) unless each FILE is in the
+#                               DOS build ($DOS_BIN)
 #   dosbox_init                 fresh run: temp dir, drive C: folder, HOME for
 #                               DOSBox; sets DOSBOX_DIR (the run's folder) and
 #                               DOSBOX_C (the folder mounted as C:). Every such
 #                               folder is removed at exit unless KEEP_DOSBOX is
-#                               set. Fails when dosbox is not installed.
+#                               set.
 #   dosbox_done                 remove the current run's folder now
 #   dosbox_machine KIND         machine= line (default svga_s3; also vgaonly,
 #                               ega, cga, tandy, hercules)
@@ -37,13 +40,21 @@
 
 DOSBOX_ALL_DIRS=()
 
+if ! command -v dosbox >/dev/null; then
+    echo "SKIP: dosbox is not installed (Debian package dosbox)"
+    exit 77
+fi
+
+dosbox_need_com() {
+    local f
+    for f in "$@"; do
+        [[ -f ${DOS_BIN:?}/$f ]] || { echo "SKIP: no $DOS_BIN/$f (build the dos preset)"; exit 77; }
+    done
+}
+
 dosbox_cleanup() { ((${#DOSBOX_ALL_DIRS[@]} == 0)) || rm -rf -- "${DOSBOX_ALL_DIRS[@]}"; }
 
 dosbox_init() {
-    if ! command -v dosbox >/dev/null; then
-        echo "dosbox is not installed (Debian package dosbox)" >&2
-        return 1
-    fi
     DOSBOX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/dosbox.XXXXXX")
     DOSBOX_C=$DOSBOX_DIR/c
     mkdir -p "$DOSBOX_C" "$DOSBOX_DIR/home"

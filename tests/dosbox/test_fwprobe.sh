@@ -13,7 +13,7 @@ BIN=${BIN:-$SRC/build/linux}
 DOS_BIN=${DOS_BIN:-$SRC/build/dos}
 source "$HERE/lib.sh"
 
-[[ -f $DOS_BIN/FWPROBE.COM ]] || { echo "no $DOS_BIN/FWPROBE.COM: build the dos preset" >&2; exit 1; }
+dosbox_need_com FWPROBE.COM
 [[ -x $BIN/fwprobe ]] || { echo "no $BIN/fwprobe" >&2; exit 1; }
 
 # DOSBox machine, emulated display, disks ("none": no fixed disk).

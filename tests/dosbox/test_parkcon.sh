@@ -10,7 +10,7 @@ BIN=${BIN:-$SRC/build/linux}
 DOS_BIN=${DOS_BIN:-$SRC/build/dos}
 source "$HERE/lib.sh"
 
-[[ -f $DOS_BIN/PARKCON.COM ]] || { echo "no $DOS_BIN/PARKCON.COM: build the dos preset" >&2; exit 1; }
+dosbox_need_com PARKCON.COM
 [[ -x $BIN/park_console ]] || { echo "no $BIN/park_console" >&2; exit 1; }
 
 # Disks of each case, first is drive 80h; "none" is a machine without any.

@@ -11,9 +11,7 @@ BIN=${BIN:-$SRC/build/linux}
 DOS_BIN=${DOS_BIN:-$SRC/build/dos}
 source "$HERE/lib.sh"
 
-for f in PARKSCR.COM VDUMP.COM; do
-    [[ -f $DOS_BIN/$f ]] || { echo "no $DOS_BIN/$f: build the dos preset" >&2; exit 1; }
-done
+dosbox_need_com PARKSCR.COM VDUMP.COM
 [[ -x $BIN/park_screen ]] || { echo "no $BIN/park_screen" >&2; exit 1; }
 
 # machine= of DOSBox, --display of park_screen, the disks (first is 80h),
