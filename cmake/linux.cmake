@@ -11,6 +11,8 @@ endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
 find_package(Threads REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
 
 # The emulated PC: memory, BIOS, DOS, ports, UARTs, interrupt controller; it
 # implements the PC layer for the toolkit.
@@ -31,7 +33,7 @@ add_library(parkdisk::linux_runtime ALIAS parkdisk_linux_runtime)
 set_target_properties(parkdisk_linux_runtime PROPERTIES EXPORT_NAME linux_runtime)
 target_compile_definitions(parkdisk_linux_runtime PRIVATE PROJECT_VERSION="${PROJECT_VERSION}")
 target_link_libraries(parkdisk_linux_runtime PUBLIC parkdisk_toolkit parkdisk_emu PkgConfig::NCURSESW Threads::Threads
-                                             PRIVATE $<BUILD_INTERFACE:parkdisk_warnings>)
+                                             PRIVATE PNG::PNG ZLIB::ZLIB $<BUILD_INTERFACE:parkdisk_warnings>)
 # An installed sanitizer build links its users with the sanitizer runtimes.
 if(SANITIZE)
   target_link_options(parkdisk_linux_runtime INTERFACE "$<INSTALL_INTERFACE:${SANITIZER_FLAGS}>")
@@ -46,7 +48,7 @@ enable_testing()
 file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 add_executable(unit_tests ${UNIT_SOURCES})
 target_link_libraries(unit_tests PRIVATE park_code demo_code parkdisk_linux_runtime parkdisk_warnings
-                                         GTest::gtest GTest::gtest_main)
+                                         PNG::PNG ZLIB::ZLIB GTest::gtest GTest::gtest_main)
 include(GoogleTest)
 gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 

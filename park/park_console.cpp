@@ -3,31 +3,37 @@
 #include "park/command_line.h"
 #include "park/engine.h"
 #include "platform/helpers.h"
-#include "platform/pc.h"
 
-// The report goes out as fixed texts, each with its own CR LF, and the few
-// numbers through a small decimal writer: no general formatter, which keeps
-// the program small.
+// The report goes out as fixed texts, each with its own CR LF, and the
+// cylinders through a small decimal writer: no general formatter, which
+// keeps the program small.
 namespace {
 
 constexpr char usage[] =
-    "Parks the heads of the fixed disks beyond their last cylinder.\r\n"
+    "Parks the heads of the fixed disks.\r\n"
     "\r\n"
     "PARKCON [/?]\r\n"
     "\r\n"
-    "Errorlevel 0: all parked (or no drive), 1: a seek failed.\r\n";
+    "Errorlevel 0 parked, 1 not parked.\r\n";
 
-void out(const char* text) { write_raw(text); }
+// The texts whose one changing character is set before they go out.
+char query_text[] = "\r\nLast track on drive No 1 is .. ";
+constexpr uint16_t query_drive_at = 25;
+char not_parked_line[] = " - Not parked .. status XXh\r\n";
+constexpr uint16_t not_parked_status_at = 24;
 
-// Writes value in decimal, without leading zeros.
-void out_decimal(uint16_t value) {
+// Writes text, then the cylinder of the park state in decimal, then after.
+void out_cylinder(const char* text, const char* after) {
+    write_raw(text);
     static char digits[6];  // five digits and the terminating zero, in BSS
     char* p = digits + 5;
+    uint16_t value = park_state.cylinder;
     do {
         *--p = static_cast<char>('0' + value % 10U);
         value = static_cast<uint16_t>(value / 10U);
     } while (value != 0);
-    out(p);
+    write_raw(p);
+    write_raw(after);
 }
 
 }  // namespace
@@ -40,21 +46,21 @@ int park_console_main() {
     for (;;) {
         switch (park_sequence_next(s)) {
             case ParkEvent::queried:
-                out("\r\nLast track on drive No ");
-                out_decimal(static_cast<uint16_t>(s.drive - 0x7FU));
-                out(" is .. ");
-                out_decimal(s.cylinder);
-                out(" - ");
+                query_text[query_drive_at] = static_cast<char>('0' + (s.drive - 0x7FU));
+                out_cylinder(query_text, "");
                 break;
-            case ParkEvent::parked:
-                out("Parked at track ");
-                out_decimal(s.cylinder);
-                out("\r\n");
+            // The query line's " - " comes with what follows it.
+            case ParkEvent::parked: out_cylinder(" - Parked at track ", "\r\n"); break;
+            case ParkEvent::not_parked:
+                not_parked_line[not_parked_status_at] = hex_digit(s.registers.ah() >> 4U);
+                not_parked_line[not_parked_status_at + 1] = hex_digit(s.registers.ah() & 0xFU);
+                write_raw(not_parked_line);
                 break;
+            case ParkEvent::no_answer: write_raw("\r\nDrive No 2 does not answer .. \r\n"); break;
             case ParkEvent::next_drive: break;
-            case ParkEvent::one_drive: out("\r\nOnly one hard drive installed .. \r\n"); break;
-            case ParkEvent::no_drive: out("\r\nNo hard drive installed .. \r\n"); break;
-            case ParkEvent::finished: return 0;
+            case ParkEvent::one_drive: write_raw("\r\nOnly one hard drive installed .. \r\n"); break;
+            case ParkEvent::no_drive: write_raw("\r\nNo hard drive installed .. \r\n"); break;
+            case ParkEvent::finished: return park_exit_status(s);
         }
     }
 }

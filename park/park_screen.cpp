@@ -46,7 +46,12 @@ void report_query(ParkState& s) {
 }
 
 void report_park(const ParkState& s) {
-    format_text(report_line, sizeof report_line, "Parked at track %d", s.cylinder);
+    if (s.registers.carry != 0) {
+        format_text(report_line, sizeof report_line, not_parked_text, hex_digit(s.registers.ah() >> 4U),
+                    hex_digit(s.registers.ah() & 0xFU));
+    } else {
+        format_text(report_line, sizeof report_line, "Parked at track %d", s.cylinder);
+    }
     set_text_colour(colour_park_line);
     write_at(s.report_row, static_cast<int16_t>(s.report_column + 8), report_line);
     set_text_colour(colour_text);
@@ -73,7 +78,13 @@ void park_all(ParkState& s) {
     for (;;) {
         switch (park_sequence_next(s)) {
             case ParkEvent::queried: report_query(s); break;
-            case ParkEvent::parked: report_park(s); break;
+            case ParkEvent::parked:
+            case ParkEvent::not_parked: report_park(s); break;
+            case ParkEvent::no_answer:
+                // In the place of the query line; no park line follows.
+                format_text(report_line, sizeof report_line, no_answer_text, s.drive - 0x7FU);
+                write_at(s.report_row, static_cast<int16_t>(s.report_column + 1), report_line);
+                break;
             case ParkEvent::next_drive: s.report_row = static_cast<int16_t>(s.report_row + 2); break;
             case ParkEvent::one_drive: report_notice(s, "Only one hard drive installed .. "); break;
             case ParkEvent::no_drive: report_notice(s, "No hard drive installed .. "); break;
@@ -109,5 +120,5 @@ int park_screen_main() {
     if (display_kind != 0) scr_remap_palette(1, colour_blue);
     scr_set_text_window(1, 1, 25, 80);
     scr_set_text_position(start_position.row, start_position.column);
-    return 0;
+    return park_exit_status(s);
 }

@@ -21,13 +21,18 @@
 #                               3000 KiB image mounted with imgmount 2, the
 #                               second call imgmount 3 (drives 80h, 81h)
 #   dosbox_disks "C:H:S ..." ARR  the same for a list ("none": no disks), and
-#                               the matching --disk/--no-disks options into ARR
+#                               the matching --disk/--no-disks options into ARR,
+#                               with --firmware dosbox: the emulated PC's disk
+#                               firmware answering as DOSBox's does
 #   dosbox_cmd LINE...          add command lines to the autoexec, e.g.
 #                               dosbox_cmd 'PARKCON.COM > OUT.TXT'
 #                               dosbox_cmd 'PARKSCR.COM < KEYS.BIN' 'VDUMP.COM > SCR.BIN'
 #   dosbox_cmd_ok NAME          after the last command, note whether it
 #                               ended with status 0 in file NAME; test it
 #                               after the run with dosbox_ok NAME
+#   dosbox_cmd_status NAME      after the last command, note its exit status
+#                               (0, 1, or 2 for 2 and more) in file NAME;
+#                               after the run dosbox_status NAME prints it
 #   dosbox_run                  write the conf and run DOSBox under timeout
 #                               (DOSBOX_TIMEOUT seconds, default 60); returns
 #                               DOSBox's status (124 on time-out)
@@ -96,6 +101,7 @@ dosbox_disk() {
 dosbox_disks() {
     local -n linux_options=$2
     local d
+    linux_options+=(--firmware dosbox)
     if [[ $1 == none ]]; then
         linux_options+=(--no-disks)
         return
@@ -112,6 +118,18 @@ dosbox_cmd() { DOSBOX_CMDS+=("$@"); }
 # exists; it holds the word only when the status was 0.
 dosbox_cmd_ok() { DOSBOX_CMDS+=("if not errorlevel 1 echo zero> $1"); }
 dosbox_ok() { grep -q zero "$DOSBOX_C/$1" 2>/dev/null; }
+# The same with appending redirections, one per level reached: the file ends
+# up holding the words of the levels the status reaches.
+dosbox_cmd_status() {
+    DOSBOX_CMDS+=("if errorlevel 1 echo one>> $1" "if errorlevel 2 echo more>> $1" "if not errorlevel 1 echo zero>> $1")
+}
+dosbox_status() {
+    local f=$DOSBOX_C/$1
+    if grep -q more "$f" 2>/dev/null; then echo 2
+    elif grep -q one "$f" 2>/dev/null; then echo 1
+    elif grep -q zero "$f" 2>/dev/null; then echo 0
+    else echo none; fi
+}
 
 dosbox_run() {
     local conf=$DOSBOX_DIR/dosbox.conf line

@@ -3,7 +3,9 @@
 # Linux park_screen on the emulated PC with the same display and fixed disks.
 # The key comes from redirected standard input; VDUMP.COM then writes the
 # page to a file. DOSBox starts each run with CLS: a blank page in 07h and
-# the cursor at the top left, as the emulated PC boots.
+# the cursor at the top left, as the emulated PC boots. The emulated PC runs
+# with --firmware dosbox: DOSBox refuses every seek, so each drive's line
+# says it was not parked and the status is 1 (0 without fixed disks).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
@@ -53,7 +55,7 @@ for spec in "${cases[@]}"; do
         options+=(--cursor "$position")
     fi
     dosbox_cmd 'PARKSCR.COM < KEYS.BIN'
-    dosbox_cmd_ok STATUS.TXT
+    dosbox_cmd_status STATUS.TXT
     [[ $position != - ]] && dosbox_cmd 'TYPE MARK.TXT'
     dosbox_cmd 'VDUMP.COM > SCREEN.BIN'
     dosbox_run || true
@@ -65,15 +67,15 @@ for spec in "${cases[@]}"; do
         printf '@' | dd of="$DOSBOX_DIR/linux.bin" bs=1 seek=$((2 * (80 * (row - 1) + col - 1))) conv=notrunc status=none
     fi
     dump=$(dosbox_file SCREEN.BIN)
-    if ((status != 0)); then
-        echo "FAIL [$name]: park_screen ended with status $status" >&2
+    want_status=1
+    [[ $disks == none ]] && want_status=0
+    dos_status=$(dosbox_status STATUS.TXT)
+    if [[ $status != "$want_status" || $dos_status != "$want_status" ]]; then
+        echo "FAIL [$name]: status: PARKSCR.COM $dos_status, park_screen $status, want $want_status" >&2
         failures=$((failures + 1))
     elif [[ ! -s $dump ]]; then
         echo "FAIL [$name]: no screen dump from DOSBox; it said:" >&2
         cat "$DOSBOX_DIR/dosbox.log" >&2
-        failures=$((failures + 1))
-    elif ! dosbox_ok STATUS.TXT; then
-        echo "FAIL [$name]: PARKSCR.COM ended with a non-zero status" >&2
         failures=$((failures + 1))
     elif ! cmp -s "$dump" "$DOSBOX_DIR/linux.bin"; then
         echo "FAIL [$name]: DOSBox and the emulated PC differ (offset, DOSBox, emulated; octal):" >&2

@@ -125,7 +125,8 @@ fw_floppy() {
         echo "fw_floppy: at most 16 KiB of keys" >&2
         return 1
     fi
-    (cd "$FW_DIR" && nasm -f bin "${ports[@]}" -o floppy.img "$FW_HERE/loader.asm")
+    (cd "$FW_DIR" && nasm -f bin "${ports[@]}" -o floppy.img "$FW_HERE/loader.asm") &&
+        truncate -s 1474560 "$FW_DIR/floppy.img"
 }
 
 fw_run_qemu() {

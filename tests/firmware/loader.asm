@@ -1,9 +1,11 @@
 ; Test boot loader: runs one .COM program on a PC's own firmware, without a
 ; DOS, and reports what it did through two UARTs.
 ;
-; Assembled once per run, from the run's folder, into a whole 1.44 MB floppy
-; image:
+; Assembled once per run, from the run's folder, into the start of a 1.44 MB
+; floppy image (extended to its full size afterwards, which is quicker than
+; having the assembler write the zeros):
 ;   nasm -f bin [-DOUT_PORT=3F8h] [-DREPORT_PORT=2F8h] -o FLOPPY.IMG loader.asm
+;   truncate -s 1474560 FLOPPY.IMG
 ; with these files in the current folder:
 ;   program.com   the program, loaded at 1000:0100 as DOS loads a .COM file
 ;   keys.bin      the bytes INT 21h 01h-08h input functions hand out, in order
@@ -41,7 +43,6 @@
 
 PSP_SEGMENT     equ 0x1000
 FLOPPY_SECTORS  equ 18          ; per track, 2 heads (1.44 MB)
-IMAGE_SIZE      equ 1474560
 FLAG_CARRY      equ 0x01
 FLAG_ZERO       equ 0x40
 
@@ -531,5 +532,3 @@ program:
 program_end:
     align 512, db 0
 PROGRAM_SECTORS equ ($ - program) / 512
-
-    times IMAGE_SIZE - ($ - $$) db 0
