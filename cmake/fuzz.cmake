@@ -23,7 +23,7 @@ foreach(source IN LISTS FUZZ_HOST_SOURCES)
 endforeach()
 add_library(fuzz_support STATIC ${CMAKE_SOURCE_DIR}/fuzz/support.cpp ${FUZZ_HOST_SOURCES})
 target_compile_options(fuzz_support PRIVATE ${FUZZ_COVERAGE})
-target_link_libraries(fuzz_support PUBLIC park_code demo_code parkdisk_toolkit Threads::Threads
+target_link_libraries(fuzz_support PUBLIC park_code demo_code parkdisk_toolkit Threads::Threads ZLIB::ZLIB
                                    PRIVATE parkdisk_warnings)
 
 set(FUZZ_SECONDS 3 CACHE STRING "Seconds each fuzz target runs under ctest")
