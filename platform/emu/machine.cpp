@@ -271,7 +271,7 @@ uint16_t Machine::interrupt(uint8_t number, const RegisterBlock& in, RegisterBlo
     };
     unimplemented_call_ = false;
     try {
-        if (!enter_routine(number)) {
+        if (routines_.empty() || !enter_routine(number)) {  // mostly nothing is installed
             switch (number) {
                 case 0x10: int10(r, flags); break;
                 case 0x13: int13(r, flags); break;

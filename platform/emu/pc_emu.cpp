@@ -14,8 +14,9 @@ namespace pc {
 // Each call is an instruction boundary at which the emulated PC takes the
 // hardware interrupts that are due.
 uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out) {
-    emu::machine().service_interrupts();
-    return emu::machine().interrupt(number, in, out);
+    emu::Machine& m = emu::machine();
+    m.service_interrupts();
+    return m.interrupt(number, in, out);
 }
 
 uint8_t peek_byte(uint16_t segment, uint16_t offset) {
