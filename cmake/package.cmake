@@ -30,7 +30,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/docs/toolkit.md DESTINATION share/doc/parkdisk
 foreach(dos_name IN LISTS PARKDISK_DOS_PROGRAMS)
   install(FILES ${DOS_BUILD_DIR}/${dos_name}.COM DESTINATION share/parkdisk/dos COMPONENT programs OPTIONAL)
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/dist/README.TXT DESTINATION share/parkdisk/dos COMPONENT programs OPTIONAL)
+# README.TXT for DOS users with DOS line ends, as in the DOS package.
+if(EXISTS ${CMAKE_SOURCE_DIR}/dist/README.TXT)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dist/README.TXT)
+  file(READ ${CMAKE_SOURCE_DIR}/dist/README.TXT readme)
+  string(REPLACE "\r\n" "\n" readme "${readme}")
+  string(REPLACE "\n" "\r\n" readme "${readme}")
+  file(WRITE ${CMAKE_BINARY_DIR}/dos/README.TXT "${readme}")
+  install(FILES ${CMAKE_BINARY_DIR}/dos/README.TXT DESTINATION share/parkdisk/dos COMPONENT programs)
+endif()
 
 set(CPACK_PACKAGE_NAME parkdisk)
 set(CPACK_PACKAGE_VENDOR "parkdisk")

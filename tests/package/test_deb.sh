@@ -37,6 +37,10 @@ for f in "${expected[@]}"; do [[ -f $root/$f ]] || fail "$f is not in the packag
 for com in PARKCON PARKSCR TKDEMO; do
     cmp -s "$root/usr/share/parkdisk/dos/$com.COM" "$DOS_BIN/$com.COM" || fail "$com.COM differs from the DOS build's"
 done
+if [[ -f $root/usr/share/parkdisk/dos/README.TXT ]]; then
+    [[ $(grep -c $'\r$' "$root/usr/share/parkdisk/dos/README.TXT") == $(wc -l <"$root/usr/share/parkdisk/dos/README.TXT") ]] ||
+        fail "README.TXT has lines without DOS line ends"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libncursesw6* ]] || fail "Depends lacks the terminal library: $depends"
 
