@@ -28,6 +28,8 @@
 #   after a run:
 #     FW_STDOUT                 file: the bytes written to standard output
 #     FW_SCREEN                 file: the 4000 bytes of the text page
+#     FW_TRACE                  file: one line per INT 13h call, as the
+#                               Linux programs' --trace writes it
 #     FW_STATUS                 the exit status (decimal), or empty
 #     FW_REPORT                 the loader's report line ("status 01",
 #                               "stop: ...", or what went wrong)
@@ -36,8 +38,9 @@
 #                               headless with the matching --firmware, the
 #                               same keys on standard input and OPTIONs;
 #                               prints "ok NAME" when standard output, exit
-#                               status and text page are the same bytes,
-#                               else "FAIL NAME: ..." and returns 1
+#                               status, text page and the INT 13h calls
+#                               (registers in and out) are the same, else
+#                               "FAIL NAME: ..." and returns 1
 #
 # The emulators' own output goes to $FW_DIR/peer.log.
 
@@ -190,6 +193,7 @@ fw_run() {
     local peer=$1 line
     FW_STDOUT=$FW_DIR/stdout.bin
     FW_SCREEN=$FW_DIR/screen.bin
+    FW_TRACE=$FW_DIR/trace.txt
     FW_STATUS=
     FW_REPORT=
     rm -f "$FW_DIR/out1" "$FW_DIR/out2"
@@ -201,9 +205,16 @@ fw_run() {
         *) FW_REPORT="fw_run: no peer '$peer'"; return 1 ;;
     esac
     cp "$FW_DIR/out1" "$FW_STDOUT"
-    # The report: one line, then the page.
-    IFS= read -r line <"$FW_DIR/out2" || true
-    tail -c +$((${#line} + 2)) "$FW_DIR/out2" >"$FW_SCREEN"
+    # The report: a line per INT 13h call, the end line, then the page.
+    local skip=1
+    : >"$FW_TRACE"
+    while IFS= read -r line; do
+        skip=$((skip + ${#line} + 1))
+        [[ $line == "INT 13 "* ]] || break
+        echo "$line" >>"$FW_TRACE"
+        line=
+    done <"$FW_DIR/out2"
+    tail -c +"$skip" "$FW_DIR/out2" >"$FW_SCREEN"
     if [[ $line =~ ^status\ ([0-9A-F]{2})$ ]]; then
         FW_STATUS=$((16#${BASH_REMATCH[1]}))
         FW_REPORT=$line
@@ -227,8 +238,10 @@ fw_compare() {
     local peer=$1 name=$2 program=$3
     shift 3
     local status=0
-    "$program" --headless --firmware "$(fw_profile "$peer")" --screen-dump "$FW_DIR/linux.bin" "$@" \
-        <"$FW_DIR/keys.bin" >"$FW_DIR/linux.txt" 2>"$FW_DIR/linux.err" || status=$?
+    "$program" --headless --firmware "$(fw_profile "$peer")" --screen-dump "$FW_DIR/linux.bin" \
+        --trace "$FW_DIR/linux.trace" "$@" <"$FW_DIR/keys.bin" >"$FW_DIR/linux.txt" 2>"$FW_DIR/linux.err" ||
+        status=$?
+    grep '^INT 13 ' "$FW_DIR/linux.trace" >"$FW_DIR/linux13.trace"
     if [[ -z $FW_STATUS ]]; then
         echo "FAIL $name: $FW_REPORT" >&2
     elif [[ $FW_STATUS != "$status" ]]; then
@@ -239,6 +252,9 @@ fw_compare() {
     elif ! cmp -s "$FW_SCREEN" "$FW_DIR/linux.bin"; then
         echo "FAIL $name: text page differs (offset, firmware, Linux; octal):" >&2
         cmp -l "$FW_SCREEN" "$FW_DIR/linux.bin" | head -10 >&2
+    elif ! cmp -s "$FW_TRACE" "$FW_DIR/linux13.trace"; then
+        echo "FAIL $name: INT 13h calls differ (firmware first):" >&2
+        diff "$FW_TRACE" "$FW_DIR/linux13.trace" >&2
     else
         echo "ok $name: status $status"
         return 0
