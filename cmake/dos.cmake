@@ -1,7 +1,7 @@
 # The DOS build: one NAME.COM per program whose entry file exists, plus the
-# test tools (VDUMP.COM, FWPROBE.COM). Each program is linked as an ELF image
-# at 0100h (kept with its map for size reports), then cut down to the flat
-# .COM image.
+# test tools (VDUMP.COM, FWPROBE.COM, VECPROBE.COM). Each program is linked
+# as an ELF image at 0100h (kept with its map for size reports), then cut
+# down to the flat .COM image.
 # Smallest code whatever the build type (its -O flag comes earlier).
 add_compile_options(-Oz)
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
@@ -26,7 +26,8 @@ set(CMAKE_CXX_LINK_EXECUTABLE
 
 set(DOS_TOOLS
     "vdump|VDUMP|tools/vdump/main_vdump.cpp"
-    "fwprobe|FWPROBE|tools/probe/main_fwprobe.cpp")
+    "fwprobe|FWPROBE|tools/probe/main_fwprobe.cpp"
+    "vecprobe|VECPROBE|tools/probe/main_vecprobe.cpp")
 
 foreach(entry_spec IN LISTS PROGRAMS DOS_TOOLS)
   string(REPLACE "|" ";" program "${entry_spec}")

@@ -59,12 +59,12 @@ gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 # End-to-end tests: each script under tests/e2e (Linux programs) and
 # tests/dosbox (the DOS programs in DOSBox, compared with the Linux ones).
 set(DOS_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "Where the DOS build put the .COM files")
-foreach(kind e2e dosbox tmux)
+foreach(kind e2e dosbox tmux freedos)
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${kind}/test_*.sh)
   foreach(script IN LISTS scripts)
     get_filename_component(test_name ${script} NAME_WE)
     add_test(NAME ${kind}.${test_name} COMMAND bash ${script})
-    set_tests_properties(${kind}.${test_name} PROPERTIES LABELS ${kind} TIMEOUT 300
+    set_tests_properties(${kind}.${test_name} PROPERTIES LABELS ${kind} TIMEOUT 300 SKIP_RETURN_CODE 77
       ENVIRONMENT "BIN=${CMAKE_BINARY_DIR};DOS_BIN=${DOS_BUILD_DIR};SRC=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0")
   endforeach()
 endforeach()
