@@ -88,6 +88,7 @@ void print_usage() {
     write_text(
         "Usage: TKDEMO                 a menu of every dialog, critical errors, serial\n"
         "       TKDEMO command [arguments]\n"
+        "       TKDEMO /?              this text, with what the program is\n"
         "  TOUR                         every dialog in turn\n");
     for (const Command& c : commands) print_text("  %s %s\n", c.name, c.arguments);
     services_usage();
@@ -279,6 +280,14 @@ int toolkit_demo_main() {
     read_command_tail(line);
     if (line.count == 0) {
         services_session();
+        return 0;
+    }
+    if (same_word(line.args[0], "/?")) {
+        write_text(
+            "Shows the text-window toolkit: framed windows, message boxes, line editors,\n"
+            "questions, a pop-up menu, the critical-error handler and the serial driver.\n"
+            "A command runs one toolkit call for a batch file and prints its result.\n\n");
+        print_usage();
         return 0;
     }
     if (same_word(line.args[0], "TOUR")) {

@@ -60,7 +60,10 @@ Machine::Machine(Config config) : config_(std::move(config)), memory_(memory_siz
     // Equipment word: bits 4-5 give the initial video mode (10b colour 80x25,
     // 11b monochrome); one diskette drive (bit 0, bits 6-7 = 0).
     write16(bda_equipment, static_cast<uint16_t>(is_mono() ? 0x0031 : 0x0021));
-    write8(bda_disk_count, static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size()));
+    // DOSBox keeps 2 there whatever is mounted.
+    write8(bda_disk_count, config_.firmware == Firmware::dosbox
+                               ? 2
+                               : static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size()));
     set_video_mode(is_mono() ? 7 : 3);
 
     const int row = config_.cursor_row < 1 ? 1 : (config_.cursor_row > 25 ? 25 : config_.cursor_row);
@@ -295,7 +298,39 @@ void Machine::int10(RegisterBlock& r, uint16_t& flags) {
     }
 }
 
+namespace {
+
+// The geometry a firmware reports for a disk: the real firmwares translate a
+// disk of more than 1024 cylinders by doubling the heads (halving the
+// cylinders) until the cylinders fit or the heads would pass 256.
+Disk logical_geometry(const Disk& d, Firmware firmware) {
+    Disk g = d;
+    if (firmware != Firmware::seabios && firmware != Firmware::bochs) return g;
+    while (g.cylinders > 1024 && g.heads <= 128) {
+        g.cylinders = static_cast<uint16_t>(g.cylinders / 2U);
+        g.heads = static_cast<uint16_t>(g.heads * 2U);
+    }
+    return g;
+}
+
+// The highest cylinder a parameters reply gives, before it is cut to the
+// 10 bits of CX.
+uint16_t reported_highest(const Disk& g, Firmware firmware) {
+    const uint16_t cylinders = g.cylinders > 1024 ? 1024 : g.cylinders;
+    switch (firmware) {
+        case Firmware::dosbox: return static_cast<uint16_t>((g.cylinders - 1U) & 0x3FFU);  // modulo 1024
+        case Firmware::seabios: return static_cast<uint16_t>(cylinders - 2U);  // keeps the last one back
+        case Firmware::bochs:
+        case Firmware::strict: break;
+    }
+    return static_cast<uint16_t>(cylinders - 1U);
+}
+
+}  // namespace
+
 void Machine::int13(RegisterBlock& r, uint16_t& flags) {
+    const Firmware firmware = config_.firmware;
+    const bool real_bios = firmware == Firmware::seabios || firmware == Firmware::bochs;
     const uint8_t drive = r.dl();
     const bool fixed = (drive & 0x80U) != 0;
     const size_t index = drive & 0x7FU;
@@ -304,27 +339,41 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
         r.set_ah(status);
         flags |= pc::carry_flag;
     };
+    // What a function the firmware does not have answers.
+    const uint8_t unknown_function = firmware == Firmware::dosbox ? 0xFF : 0x01;
     switch (r.ah()) {
         case 0x08: {  // read drive parameters
             if (disk == nullptr) {
-                fail(0x07);  // drive parameter activity failed; every other register as it was
+                // Every other register as it was: the real firmwares say
+                // invalid parameter, the others drive parameter activity failed.
+                fail(real_bios ? 0x01 : 0x07);
                 break;
             }
-            // Cylinder numbers go up to 1023 in the 10-bit field; a larger
-            // drive reports 1023 as its highest, as real firmware does.
-            uint16_t highest = static_cast<uint16_t>(disk->geometry.cylinders - 1U);
-            if (highest > 1023) highest = 1023;
+            const Disk g = logical_geometry(disk->geometry, firmware);
+            const uint16_t highest = reported_highest(g, firmware);
             r.ax = 0;
-            r.set_bl(0);
+            if (!real_bios) r.set_bl(0);
             r.set_ch(static_cast<uint8_t>(highest & 0xFFU));
-            r.set_cl(static_cast<uint8_t>(((highest >> 2U) & 0xC0U) | (disk->geometry.sectors & 0x3FU)));
-            r.set_dh(static_cast<uint8_t>(disk->geometry.heads - 1U));
-            r.set_dl(static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size()));
+            r.set_cl(static_cast<uint8_t>(((highest >> 2U) & 0xC0U) | (g.sectors & 0x3FU)));
+            r.set_dh(static_cast<uint8_t>(g.heads - 1U));
+            // DOSBox counts the disks mounted; the others give the count
+            // the BIOS keeps at 0040:0075.
+            r.set_dl(firmware == Firmware::dosbox
+                         ? static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size())
+                         : memory_[bda_disk_count]);
             break;
         }
         case 0x0C: {  // seek
+            if (firmware == Firmware::dosbox) {
+                fail(unknown_function);  // not implemented
+                break;
+            }
             if (disk == nullptr) {
                 fail(0x01);
+                break;
+            }
+            if (real_bios) {
+                r.set_ah(0);  // answered without a range check, nothing moves
                 break;
             }
             const auto cylinder = static_cast<uint16_t>(r.ch() | ((r.cl() & 0xC0U) << 2U));
@@ -340,9 +389,7 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
             r.set_ah(0);
             break;
         }
-        default:
-            fail(0x01);  // invalid function
-            break;
+        default: fail(unknown_function); break;
     }
     if (config_.disk_error) {
         r.set_ah(*config_.disk_error);

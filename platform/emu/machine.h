@@ -31,12 +31,18 @@ struct Disk {
     uint8_t sectors = 0;     // 1 to 63
 };
 
+// How the fixed-disk firmware answers INT 13h (see the README's table):
+// strict, the default: a controller that refuses a seek beyond the landing
+// cylinder; dosbox, seabios, bochs: as those firmwares were measured.
+enum class Firmware : uint8_t { strict, dosbox, seabios, bochs };
+
 struct Config {
     std::vector<Disk> disks{{615, 4, 17}, {820, 6, 26}};
     std::optional<uint8_t> disk_error;  // every INT 13h call fails with this AH
     Display display = Display::vga;
     int cursor_row = 1;  // 1-based text cursor at start
     int cursor_column = 1;
+    Firmware firmware = Firmware::strict;
 };
 
 // One firmware interrupt as the program raised it and as it came back.
@@ -170,9 +176,10 @@ class Machine {
     Pic pic;
     std::array<Uart, 2> uarts{Uart{0x3F8, 4}, Uart{0x2F8, 3}};  // COM1 (IRQ4), COM2 (IRQ3)
     Uart& com(int number) { return uarts[static_cast<size_t>(number - 1)]; }
-    // A byte arrives on the line of COM1 or COM2 now; its interrupt is taken
-    // at once if the machine would take it.
-    void receive_serial(int com_number, uint8_t byte);
+    // A byte arrives on the line of COM1 or COM2 now, with the line errors
+    // it met (Uart::receive); its interrupt is taken at once if the machine
+    // would take it.
+    void receive_serial(int com_number, uint8_t byte, uint8_t errors = 0);
     // An instruction boundary: pulls bytes from connected serial links (while
     // the port holds DTR up) and
     // takes the interrupts that are due. The PC layer calls it on each call.
@@ -228,10 +235,10 @@ class Machine {
     bool ticks_started_ = false;
     bool idle_polling_ = false;
     std::chrono::steady_clock::time_point idle_since_{};
+    bool polling_links_ = false;                         // inside service_interrupts' link loop
     std::map<uint32_t, pc::InterruptRoutine> routines_;  // entry address -> routine
     pc::CriticalErrorHandler critical_handler_ = nullptr;
     int critical_depth_ = 0;
-    bool polling_links_ = false;
 };
 
 // The machine that the PC layer of the Linux build talks to.

@@ -119,6 +119,24 @@ std::string printable(const std::string& text) {
     return out;
 }
 
+// One of the names in table: sets target to its value. Otherwise the error
+// names the option and lists the names ("expected a, b or c").
+template <typename T, size_t N>
+bool choose(const std::string& option, const std::optional<std::string>& value,
+            const std::pair<const char*, T> (&table)[N], T& target, std::string& error) {
+    if (!value) return false;
+    for (const auto& [name, v] : table) {
+        if (*value == name) {
+            target = v;
+            return true;
+        }
+    }
+    error = option + " " + *value + ": expected ";
+    for (size_t i = 0; i < N; ++i)
+        error += std::string(i == 0 ? "" : (i + 1 == N ? " or " : ", ")) + table[i].first;
+    return false;
+}
+
 std::optional<std::string> parse_key_script_as_given(const std::string& script, std::string& error);
 std::optional<Options> parse_options_as_given(const std::vector<std::string>& args, std::string& error);
 
@@ -226,26 +244,21 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             o.machine.disk_error = static_cast<uint8_t>(*b);
+        } else if (name == "--firmware") {
+            static const std::pair<const char*, emu::Firmware> firmwares[] = {
+                {"strict", emu::Firmware::strict},
+                {"dosbox", emu::Firmware::dosbox},
+                {"seabios", emu::Firmware::seabios},
+                {"bochs", emu::Firmware::bochs}};
+            if (!choose(name, value(), firmwares, o.machine.firmware, error)) return std::nullopt;
         } else if (name == "--display") {
-            const auto v = value();
-            if (!v) return std::nullopt;
             static const std::pair<const char*, emu::Display> kinds[] = {
                 {"vga", emu::Display::vga},
                 {"ega", emu::Display::ega},
                 {"cga", emu::Display::cga},
                 {"mda", emu::Display::mda},
                 {"hercules", emu::Display::hercules}};
-            bool found = false;
-            for (const auto& [k, d] : kinds) {
-                if (*v == k) {
-                    o.machine.display = d;
-                    found = true;
-                }
-            }
-            if (!found) {
-                error = "--display " + *v + ": expected vga, ega, cga, mda or hercules";
-                return std::nullopt;
-            }
+            if (!choose(name, value(), kinds, o.machine.display, error)) return std::nullopt;
         } else if (name == "--cursor") {
             const auto v = value();
             if (!v) return std::nullopt;
@@ -271,16 +284,19 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
             o.keys_given = true;
         } else if (name == "--headless") {
             if (!flag(o.headless)) return std::nullopt;
-        } else if (name == "--screen-dump" || name == "--screen-text" || name == "--trace") {
+        } else if (name == "--screen-dump" || name == "--screen-text" || name == "--trace" ||
+                   name == "--screenshot" || name == "--screenshot-font") {
             const auto v = value();
             if (!v) return std::nullopt;
             if (v->empty()) {
                 error = name + ": missing file name";
                 return std::nullopt;
             }
-            (name == "--screen-dump"   ? o.screen_dump
-             : name == "--screen-text" ? o.screen_text
-                                       : o.trace) = *v;
+            (name == "--screen-dump"       ? o.screen_dump
+             : name == "--screen-text"     ? o.screen_text
+             : name == "--screenshot"      ? o.screenshot
+             : name == "--screenshot-font" ? o.screenshot_font
+                                           : o.trace) = *v;
         } else if (name == "--serial1" || name == "--serial2") {
             const auto v = value();
             if (!v) return std::nullopt;
@@ -369,6 +385,8 @@ std::string usage(const std::string& program) {
            "                      Default: --disk 615:4:17 --disk 820:6:26\n"
            "  --no-disks          a machine without fixed disks\n"
            "  --disk-error HH     every INT 13h call fails with carry set and AH = HH (hex)\n"
+           "  --firmware NAME     how the fixed-disk firmware answers: strict (default),\n"
+           "                      dosbox, seabios, bochs\n"
            "  --display KIND      vga (default), ega, cga, mda, hercules\n"
            "  --cursor R:C        text cursor position at start (default 1:1)\n"
            "  --keys SCRIPT       keys typed before any from the terminal: characters,\n"
@@ -380,6 +398,11 @@ std::string usage(const std::string& program) {
            "  --screen-dump FILE  at exit write the 4000 bytes of the text page\n"
            "  --screen-text FILE  at exit write the 25 rows as UTF-8 text\n"
            "  --trace FILE        one line per firmware interrupt\n"
+           "  --screenshot FILE   at exit write the screen as a PNG the way a VGA shows it\n"
+           "                      (720 x 400; mda and hercules in their own colours)\n"
+           "  --screenshot-font FILE\n"
+           "                      its 8 x 16 PSF font, default\n"
+           "                      /usr/share/consolefonts/default8x16.psf.gz\n"
            "  --serial1 LINK      connect COM1 (3F8h, IRQ4): tcp:PORT is a peer listening\n"
            "                      on 127.0.0.1:PORT; file:IN[,OUT] receives the bytes of IN\n"
            "                      (and writes what is sent to OUT)\n"
@@ -391,6 +414,10 @@ std::string usage(const std::string& program) {
            "Exit status: the program's own; 2 for a malformed option; 3 when a headless\n"
            "run waits for a key and none is left; 1 when standard output could not be\n"
            "written.\n" +
+           (program.compare(0, 5, "park_") == 0
+                ? "The park report: status 0 when every drive found was parked, 1 when a seek\n"
+                  "failed (the drive's line says it was not parked and gives the status AH).\n"
+                : "") +
            (program == "toolkit_demo" ? demo_usage() : std::string());
 }
 

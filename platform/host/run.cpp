@@ -4,6 +4,7 @@
 #include "platform/host/cp437.h"
 #include "platform/host/options.h"
 #include "platform/host/presenter.h"
+#include "platform/host/screenshot.h"
 #include "platform/host/serial_link.h"
 #include "platform/pc.h"
 #include "platform/screen.h"
@@ -138,6 +139,17 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name) {
         return 0;
     }
 
+    std::optional<ScreenshotFile> screenshot;
+    if (!options->screenshot.empty()) {
+        screenshot = ScreenshotFile::open(
+            options->screenshot,
+            options->screenshot_font.empty() ? default_font_path : options->screenshot_font, error);
+        if (!screenshot) {
+            std::fprintf(stderr, "%s: --screenshot %s\n", name, error.c_str());
+            return 125;
+        }
+    }
+
     emu::Machine machine(options->machine);
     emu::Attach attached(machine);
     scr_restart();
@@ -227,6 +239,10 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name) {
     if (!options->screen_text.empty() &&
         !write_file(options->screen_text, screen_text(machine), "screen text"))
         status = status == 0 ? 1 : status;
+    if (screenshot && !screenshot->write(machine, error)) {
+        std::fprintf(stderr, "%s: cannot write screenshot %s\n", name, error.c_str());
+        status = status == 0 ? 1 : status;
+    }
     return status & 0xFF;
 }
 

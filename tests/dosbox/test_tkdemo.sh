@@ -12,9 +12,7 @@ BIN=${BIN:-$SRC/build/linux}
 DOS_BIN=${DOS_BIN:-$SRC/build/dos}
 source "$HERE/lib.sh"
 
-for f in TKDEMO.COM VDUMP.COM; do
-    [[ -f $DOS_BIN/$f ]] || { echo "no $DOS_BIN/$f: build the dos preset" >&2; exit 1; }
-done
+dosbox_need_com TKDEMO.COM VDUMP.COM
 [[ -x $BIN/toolkit_demo ]] || { echo "no $BIN/toolkit_demo" >&2; exit 1; }
 
 # Each case: keys (printf format) | the command line, as typed at the DOS

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 class MachineTest : public ::testing::Test {
   protected:
@@ -22,6 +23,16 @@ class MachineTest : public ::testing::Test {
     void TearDown() override { attached_.reset(); }
 
     emu::Machine& m() { return *machine_; }
+
+    // The command tail as DOS leaves it: length byte (the text's length
+    // unless given), text, 0Dh.
+    void put_command_tail(const std::string& text, int length = -1) {
+        const uint32_t base = emu::Machine::linear(emu::Machine::psp, 0x80);
+        m().write8(base, static_cast<uint8_t>(length < 0 ? text.size() : static_cast<size_t>(length)));
+        for (size_t i = 0; i < text.size(); ++i)
+            m().write8(base + 1 + static_cast<uint32_t>(i), static_cast<uint8_t>(text[i]));
+        m().write8(base + 1 + static_cast<uint32_t>(text.size()), 0x0D);
+    }
 
   private:
     std::unique_ptr<emu::Machine> machine_;
