@@ -20,6 +20,7 @@ constexpr uint32_t bda_crtc_base = bda + 0x63;
 constexpr uint32_t bda_ticks = bda + 0x6C;
 constexpr uint32_t bda_midnight = bda + 0x70;
 constexpr uint32_t bda_disk_count = bda + 0x75;
+constexpr uint32_t bda_rows = bda + 0x84;  // rows - 1, kept by EGA and VGA BIOSes
 
 constexpr uint32_t ticks_per_day = 0x1800B0;  // the count runs 0 to 1800AFh
 constexpr double ticks_per_second = 1193180.0 / 65536.0;
@@ -65,6 +66,9 @@ Machine::Machine(Config config) : config_(std::move(config)), memory_(memory_siz
                                ? 2
                                : static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size()));
     set_video_mode(is_mono() ? 7 : 3);
+    // DOSBox's DOS starts with Ctrl-Break checking off, a DOS kernel booted
+    // without BREAK= in its configuration with it on.
+    break_checking = config_.firmware != Firmware::dosbox;
 
     const int row = config_.cursor_row < 1 ? 1 : (config_.cursor_row > 25 ? 25 : config_.cursor_row);
     const int col = config_.cursor_column < 1 ? 1 : (config_.cursor_column > 80 ? 80 : config_.cursor_column);
@@ -179,6 +183,7 @@ void Machine::set_video_mode(uint8_t mode) {
     write16(bda_columns, 80);
     write8(bda_active_page, 0);
     write16(bda_crtc_base, static_cast<uint16_t>(is_mono() ? 0x3B4 : 0x3D4));
+    if (has_palette()) write8(bda_rows, 24);
     for (uint32_t i = 0; i < 16; ++i) write8(bda_cursor_pos + i, 0);
     // The BIOS records lines 6 to 7 as the cursor shape for every mode, the
     // monochrome one included (whose CRT controller it programs with 0B0Ch
@@ -251,6 +256,12 @@ void Machine::int10(RegisterBlock& r, uint16_t& flags) {
             r.cx = cursor_shape();
             r.set_dl(memory_[bda_cursor_pos + 2U * (page & 7U)]);
             r.set_dh(memory_[bda_cursor_pos + 2U * (page & 7U) + 1]);
+            break;
+        case 0x06:  // scroll the window CH,CL - DH,DL up by AL rows (0: clear it), new rows in BH
+            scroll_up(r);
+            break;
+        case 0x0E:  // teletype output of AL
+            teletype(r.al());
             break;
         case 0x0F:  // read video mode
             r.set_al(video_mode());
@@ -327,6 +338,30 @@ uint16_t reported_highest(const Disk& g, Firmware firmware) {
 }
 
 }  // namespace
+
+void Machine::scroll_up(const RegisterBlock& r) {
+    const int bottom = r.dh() > 24 ? 24 : r.dh();
+    const int right = r.dl() > 79 ? 79 : r.dl();
+    const int top = r.ch();
+    const int left = r.cl();
+    if (top > bottom || left > right) return;
+    const int height = bottom - top + 1;
+    const int lines = (r.al() == 0 || r.al() > height) ? height : r.al();
+    const uint32_t base = linear(text_segment(), 0);
+    for (int row = top; row <= bottom; ++row) {
+        for (int col = left; col <= right; ++col) {
+            const uint32_t cell = base + 2U * static_cast<uint32_t>(row * 80 + col);
+            if (row + lines <= bottom) {
+                const uint32_t from = cell + 160U * static_cast<uint32_t>(lines);
+                memory_[cell] = memory_[from];
+                memory_[cell + 1] = memory_[from + 1];
+            } else {
+                memory_[cell] = ' ';
+                memory_[cell + 1] = r.bh();
+            }
+        }
+    }
+}
 
 void Machine::int13(RegisterBlock& r, uint16_t& flags) {
     const Firmware firmware = config_.firmware;
@@ -448,12 +483,8 @@ void Machine::teletype(uint8_t ch) {
             }
             break;
     }
-    if (row >= 25) {  // scroll the whole page up, the new row in attribute 07h
-        for (uint32_t i = 0; i < 24U * 160U; ++i) memory_[base + i] = memory_[base + 160 + i];
-        for (uint32_t i = 24U * 160U; i < 4000U; i += 2) {
-            memory_[base + i] = ' ';
-            memory_[base + i + 1] = 0x07;
-        }
+    if (row >= 25) {  // the whole page up by one row, the new row in attribute 07h
+        scroll_up(RegisterBlock{0x0601, 0x0700, 0x0000, 0x184F, 0, 0, 0});
         row = 24;
     }
     memory_[bda_cursor_pos] = static_cast<uint8_t>(col);

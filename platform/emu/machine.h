@@ -227,6 +227,7 @@ class Machine {
     void take_interrupts();
     void run_vector(uint8_t number);
     bool critical_disk_call(RegisterBlock& r, uint16_t& flags);
+    void scroll_up(const RegisterBlock& r);
     uint8_t dos_critical_prompt(uint16_t device_word, uint16_t error_word);
 
     Config config_;

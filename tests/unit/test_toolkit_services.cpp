@@ -259,10 +259,44 @@ TEST_F(ToolkitServices, WithoutTheHandlerDosAsksItself) {
     r.ax = 0x3600;
     r.dx = 0x0001;
     pc::firmware_interrupt(0x21, r, r);
-    EXPECT_EQ(r.ax, 0x36FF);
+    EXPECT_EQ(r.ax, 0xFFFF);  // failed by the user: as for a drive DOS cannot use
     EXPECT_NE(m().standard_output.find("Not ready reading drive A\r\nAbort, Retry, Fail?"),
               std::string::npos);
     EXPECT_EQ(critical_error_flag, 0);
+}
+
+// A handler that returns "fail" to DOS (instead of the fail return): the
+// drive calls answer as DOS does for a drive it cannot use, once the handler
+// has seen the error.
+int handler_runs = 0;
+int16_t fail_to_dos(uint16_t, uint16_t, pc::FarPointer) {
+    ++handler_runs;
+    return 3;
+}
+
+TEST_F(ToolkitServices, HandlerFailingToDosGivesTheUnusableDriveAnswers) {
+    struct Case {
+        uint8_t function;
+        bool carry;
+        uint16_t ax;
+    } cases[] = {{0x36, false, 0xFFFF}, {0x1C, false, 0x1CFF}, {0x32, false, 0x32FF}, {0x47, true, 0x000F}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "function " << std::hex << int{c.function});
+        SetUp();
+        m().critical_error_code = 2;
+        handler_runs = 0;
+        pc::set_critical_error_handler(fail_to_dos);
+        RegisterBlock r{};
+        r.set_ah(c.function);
+        r.bx = 0x1234;
+        r.dx = 0x0001;
+        const uint16_t flags = pc::firmware_interrupt(0x21, r, r);
+        EXPECT_EQ(handler_runs, 1);
+        EXPECT_EQ((flags & pc::carry_flag) != 0, c.carry);
+        EXPECT_EQ(r.ax, c.ax);
+        EXPECT_EQ(r.bx, 0x1234);
+        EXPECT_EQ(r.dx, 0x0001);
+    }
 }
 
 // Drives that are not there: DOS answers at once, without a critical error,
