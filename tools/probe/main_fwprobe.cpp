@@ -75,6 +75,15 @@ void print_bda(uint16_t offset, bool word) {
     line.write();
 }
 
+// The initial video mode bits of the equipment word at 0040:0010; the other
+// bits tell what else the machine carries.
+void print_video_bits() {
+    ProbeLine line;
+    line.add("EQUIPMENT VIDEO ");
+    line.add_hex(pc::peek_word(0x40, 0x10) & 0x0030U, 4);
+    line.write();
+}
+
 // The timer count at 0040:006Ch: whether it moves on and stays below a
 // day's count (its value depends on the time of day).
 void print_timer() {
@@ -247,7 +256,7 @@ void probe_modes() {
         probe(0x10, mode, 0xB6C7, 0xD8E9, 0xFAFB);
         probe(0x10, 0x0F00, 0xB6C7, 0xD8E9, 0xFAFB);
         probe(0x10, 0x0300, 0x00C7, 0xD8E9, 0xFAFB);
-        print_bda(0x10, true);
+        print_video_bits();
         print_bda(0x49, false);
         print_bda(0x4A, true);
         print_bda(0x84, false);
@@ -302,12 +311,7 @@ int fwprobe_main() {
     probe(0x21, 0x3000, 0xB6C7, 0xD8E9, 0xFAFB);
     probe_cursor();
     probe_palette();
-    // Initial video mode bits of the equipment word in the BIOS data area;
-    // the other bits tell what else the machine carries.
-    ProbeLine line;
-    line.add("EQUIPMENT VIDEO ");
-    line.add_hex(pc::peek_word(0x40, 0x10) & 0x0030U, 4);
-    line.write();
+    print_video_bits();
     print_bda(0x49, false);
     print_bda(0x4A, true);
     print_bda(0x84, false);
@@ -320,6 +324,7 @@ int fwprobe_main() {
     probe_modes();
     probe_far_memory();
     // The interrupt controller's mask as DOS leaves it.
+    ProbeLine line;
     line.add("PIC MASK ");
     line.add_hex(pc::port_in(0x21), 2);
     line.write();
