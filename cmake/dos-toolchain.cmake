@@ -25,7 +25,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(DOS_CODE_FLAGS
     "-m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables -nostdlib \
 -ffunction-sections -fdata-sections -fno-stack-protector -fcf-protection=none \
--mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer -fno-jump-tables -flto -DPC_TARGET_DOS")
+-mregparm=3 -mpreferred-stack-boundary=2 -malign-data=abi -fomit-frame-pointer -fno-jump-tables -flto -DPC_TARGET_DOS")
 set(CMAKE_C_FLAGS_INIT "${DOS_CODE_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT
     "${DOS_CODE_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit")

@@ -100,6 +100,8 @@ void write_text(const char* text) {
     }
 }
 
+void write_raw(const char* text) { pc::dos_write(1, text, text_length(text)); }
+
 void print_text(const char* format, ...) {
     char line[256];
     va_list args;

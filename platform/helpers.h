@@ -26,3 +26,6 @@ uint16_t text_length(const char* text);
 void print_text(const char* format, ...);
 // Writes text to standard output in DOS text mode.
 void write_text(const char* text);
+// Writes text to standard output as it stands: the text carries its own
+// CR LF line ends.
+void write_raw(const char* text);

@@ -100,19 +100,23 @@ void Machine::receive_serial(int com_number, uint8_t byte, uint8_t errors) {
     take_interrupts();
 }
 
-void Machine::run_vector(uint8_t number) {
+// Enters the program's routine when vector number points to one: the
+// processor pushes the flags, clears IF and enters; IRET puts the flags back.
+bool Machine::enter_routine(uint8_t number) {
     const pc::FarPointer v = vector(number);
     const auto it = routines_.find(linear(v.segment, v.offset));
-    if (it != routines_.end()) {
-        // The processor pushes the flags, clears IF and enters; IRET puts
-        // the flags back.
-        const bool was = interrupts_enabled;
-        interrupts_enabled = false;
-        it->second();
-        interrupts_enabled = was;
-        return;
-    }
+    if (it == routines_.end()) return false;
+    const bool was = interrupts_enabled;
+    interrupts_enabled = false;
+    it->second();
+    interrupts_enabled = was;
+    return true;
+}
+
+void Machine::run_vector(uint8_t number) {
+    if (enter_routine(number)) return;
     // The BIOS's handler of an unused hardware line ends the interrupt.
+    const pc::FarPointer v = vector(number);
     if (v.segment == bios_irq.segment && v.offset == bios_irq.offset) pic.write(0x20, 0x20);
 }
 
@@ -163,10 +167,7 @@ void Machine::service_interrupts() {
 
 // --- critical errors ---
 
-void Machine::set_critical_handler(pc::CriticalErrorHandler handler) {
-    critical_handler_ = handler;
-    set_vector(0x24, critical_entry_address);
-}
+void Machine::set_critical_handler(pc::CriticalErrorHandler handler) { critical_handler_ = handler; }
 
 pc::FarPointer Machine::critical_entry() const { return critical_entry_address; }
 

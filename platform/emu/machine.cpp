@@ -104,9 +104,14 @@ uint8_t Machine::read8(uint32_t address) {
     return memory_[address];
 }
 void Machine::write8(uint32_t address, uint8_t value) { memory_[address & (memory_size - 1U)] = value; }
+// A word read is one access: the tick count is brought up to date once, so
+// its two bytes come from the same count.
 uint16_t Machine::read16(uint32_t address) {
-    const uint8_t lo = read8(address);
-    return static_cast<uint16_t>(lo | (read8(address + 1) << 8U));
+    address &= memory_size - 1U;
+    const uint32_t next = (address + 1U) & (memory_size - 1U);
+    if ((address >= bda_ticks && address <= bda_midnight) || (next >= bda_ticks && next <= bda_midnight))
+        update_ticks();
+    return static_cast<uint16_t>(memory_[address] | (memory_[next] << 8U));
 }
 void Machine::write16(uint32_t address, uint16_t value) {
     write8(address, static_cast<uint8_t>(value & 0xFFU));
@@ -223,18 +228,22 @@ uint16_t Machine::interrupt(uint8_t number, const RegisterBlock& in, RegisterBlo
         if (on_call) on_call(calls[index]);
         out = r;
     };
+    unimplemented_call_ = false;
     try {
-        switch (number) {
-            case 0x10: int10(r, flags); break;
-            case 0x13: int13(r, flags); break;
-            case 0x21: int21(r, flags); break;
-            default: break;  // no handler: an IRET that changes nothing
+        if (!enter_routine(number)) {
+            switch (number) {
+                case 0x10: int10(r, flags); break;
+                case 0x13: int13(r, flags); break;
+                case 0x21: int21(r, flags); break;
+                default: not_implemented(); break;  // answered by an IRET that changes nothing
+            }
         }
     } catch (const ProgramExit&) {
         finish();
         throw;
     }
     finish();
+    if (unimplemented_call_) unimplemented.push_back(calls[index]);
     return flags;
 }
 
@@ -290,22 +299,26 @@ void Machine::int10(RegisterBlock& r, uint16_t& flags) {
                         r.set_cl(static_cast<uint8_t>(v));
                     }
                     break;
-                default: break;
+                default: not_implemented(); break;
             }
             break;
         case 0x12:  // alternate select; BL=10h: EGA information
-            if (r.bl() == 0x10 && has_palette()) {
+            if (r.bl() != 0x10) {
+                not_implemented();
+            } else if (has_palette()) {
                 r.bx = 0x0003;  // colour monitor, 256 KiB
                 r.cx = 0x0009;  // feature bits 0, switches 1001b
             }
             break;
         case 0x1A:  // display combination (VGA only)
-            if (r.al() == 0x00 && is_vga()) {
+            if (r.al() != 0x00) {
+                not_implemented();
+            } else if (is_vga()) {
                 r.set_al(0x1A);
                 r.bx = 0x0008;  // VGA with analog colour display, no second display
             }
             break;
-        default: break;
+        default: not_implemented(); break;
     }
 }
 
@@ -424,7 +437,10 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
             r.set_ah(0);
             break;
         }
-        default: fail(unknown_function); break;
+        default:
+            not_implemented();
+            fail(unknown_function);
+            break;
     }
     if (config_.disk_error) {
         r.set_ah(*config_.disk_error);
@@ -483,8 +499,15 @@ void Machine::teletype(uint8_t ch) {
             }
             break;
     }
-    if (row >= 25) {  // the whole page up by one row, the new row in attribute 07h
-        scroll_up(RegisterBlock{0x0601, 0x0700, 0x0000, 0x184F, 0, 0, 0});
+    if (row >= 25) {
+        // Scroll the whole page up; the new row takes the attribute of the
+        // cell at the cursor (bottom row, its new column), as the BIOS of the
+        // fixed-disk era does. The video BIOSes of DOSBox, QEMU and Bochs
+        // were measured filling it with 07h.
+        const uint8_t attribute = config_.firmware == Firmware::strict
+                                      ? memory_[base + 2U * static_cast<uint32_t>(24 * 80 + col) + 1U]
+                                      : 0x07;
+        scroll_up(RegisterBlock{0x0601, static_cast<uint16_t>(attribute << 8U), 0x0000, 0x184F, 0, 0, 0});
         row = 24;
     }
     memory_[bda_cursor_pos] = static_cast<uint8_t>(col);
@@ -526,12 +549,22 @@ void Machine::int21(RegisterBlock& r, uint16_t& flags) {
         case 0x08:  // console input without echo
             r.set_al(*next_key(true));
             break;
-        case 0x25:  // set vector AL to DS:DX (DS: the program's segment)
-            set_vector(r.al(), pc::FarPointer{r.dx, psp});
+        case 0x25:  // set vector AL to DS:DX
+            set_vector(r.al(), pc::FarPointer{r.dx, ds});
             break;
-        case 0x35:  // get vector AL: ES:BX (ES is not part of the block)
-            r.bx = vector(r.al()).offset;
+        case 0x35: {  // get vector AL: ES:BX
+            const pc::FarPointer v = vector(r.al());
+            r.bx = v.offset;
+            es = v.segment;
             break;
+        }
+        case 0x40: {  // write CX bytes at DS:DX to handle BX
+            std::string bytes(r.cx, '\0');
+            for (uint16_t i = 0; i < r.cx; ++i)
+                bytes[i] = static_cast<char>(read8(linear(ds, static_cast<uint16_t>(r.dx + i))));
+            r.ax = dos_write(r.bx, bytes.data(), r.cx);
+            break;
+        }
         case 0x30:  // DOS version: 5.0
             r.ax = 0x0005;
             r.bx = 0xFF00;
@@ -549,6 +582,7 @@ void Machine::int21(RegisterBlock& r, uint16_t& flags) {
         case 0x4C:  // end of program
             throw ProgramExit{r.al()};
         default:  // an unknown function: DOS answers AL=0
+            not_implemented();
             r.set_al(0);
             break;
     }

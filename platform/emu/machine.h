@@ -113,12 +113,20 @@ class Machine {
     [[nodiscard]] std::string text_at(int row, int column, int count) const;
 
     // --- firmware and DOS ---
+    // A software interrupt, through the vector table: a routine the program
+    // installed there is entered; any other vector reaches the emulated
+    // BIOS or DOS.
     uint16_t interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out);
     std::vector<CallRecord> calls;                   // every interrupt raised
+    std::vector<CallRecord> unimplemented;           // calls the emulated PC has no answer for
     std::function<void(const CallRecord&)> on_call;  // e.g. the trace writer
     [[nodiscard]] std::vector<CallRecord> calls_to(uint8_t number) const;
 
     uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count);
+    // DS and ES of the program's DOS calls, which the register block does not
+    // carry: DS:DX of functions 25h and 40h, ES:BX of the reply of 35h.
+    uint16_t ds = psp;
+    uint16_t es = psp;
 
     // --- video state (BIOS state lives in the BIOS data area) ---
     [[nodiscard]] uint8_t video_mode() const;
@@ -200,7 +208,8 @@ class Machine {
     // Disk calls on drive A: meet a DOS critical error with this code
     // (2 = drive not ready), handed to the INT 24h handler.
     std::optional<uint8_t> critical_error_code;
-    // The INT 24h entry of the PC layer: calls handler, or ends the failing
+    // The handler that the INT 24h entry of the PC layer (critical_entry(),
+    // which the program puts into vector 24h) calls; it may end the failing
     // DOS call through the fail return.
     void set_critical_handler(pc::CriticalErrorHandler handler);
     [[nodiscard]] pc::FarPointer critical_entry() const;
@@ -226,6 +235,8 @@ class Machine {
     void update_irq_lines();
     void take_interrupts();
     void run_vector(uint8_t number);
+    bool enter_routine(uint8_t number);
+    void not_implemented() { unimplemented_call_ = true; }
     bool critical_disk_call(RegisterBlock& r, uint16_t& flags);
     void scroll_up(const RegisterBlock& r);
     uint8_t dos_critical_prompt(uint16_t device_word, uint16_t error_word);
@@ -240,6 +251,7 @@ class Machine {
     std::map<uint32_t, pc::InterruptRoutine> routines_;  // entry address -> routine
     pc::CriticalErrorHandler critical_handler_ = nullptr;
     int critical_depth_ = 0;
+    bool unimplemented_call_ = false;
 };
 
 // The machine that the PC layer of the Linux build talks to.

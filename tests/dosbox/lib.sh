@@ -31,8 +31,9 @@
 #                               ended with status 0 in file NAME; test it
 #                               after the run with dosbox_ok NAME
 #   dosbox_cmd_status NAME      after the last command, note its exit status
-#                               (0, 1, or 2 for 2 and more) in file NAME;
-#                               after the run dosbox_status NAME prints it
+#                               (0-255) in file NAME; after the run
+#                               dosbox_status NAME prints it ("none" when
+#                               the file was not written)
 #   dosbox_run                  write the conf and run DOSBox under timeout
 #                               (DOSBOX_TIMEOUT seconds, default 60); returns
 #                               DOSBox's status (124 on time-out)
@@ -118,17 +119,21 @@ dosbox_cmd() { DOSBOX_CMDS+=("$@"); }
 # exists; it holds the word only when the status was 0.
 dosbox_cmd_ok() { DOSBOX_CMDS+=("if not errorlevel 1 echo zero> $1"); }
 dosbox_ok() { grep -q zero "$DOSBOX_C/$1" 2>/dev/null; }
-# The same with appending redirections, one per level reached: the file ends
-# up holding the words of the levels the status reaches.
+
+# ERRORLEVEL n holds for every status of n or more: the last line of the
+# batch file that fires sets the status itself. (Too long a conf stops
+# DOSBox, so the lines go into a batch file, which leaves the status alone;
+# SET rather than a redirection, which would empty the file when false.)
 dosbox_cmd_status() {
-    DOSBOX_CMDS+=("if errorlevel 1 echo one>> $1" "if errorlevel 2 echo more>> $1" "if not errorlevel 1 echo zero>> $1")
+    local n
+    for ((n = 0; n < 256; n++)); do printf 'if errorlevel %d set status=%d\r\n' $n $n; done >"$DOSBOX_C/STATUS.BAT"
+    printf 'echo %%status%%> %%1\r\n' >>"$DOSBOX_C/STATUS.BAT"
+    DOSBOX_CMDS+=("call STATUS.BAT $1")
 }
 dosbox_status() {
-    local f=$DOSBOX_C/$1
-    if grep -q more "$f" 2>/dev/null; then echo 2
-    elif grep -q one "$f" 2>/dev/null; then echo 1
-    elif grep -q zero "$f" 2>/dev/null; then echo 0
-    else echo none; fi
+    local status
+    status=$(tr -d '\r\n ' <"$DOSBOX_C/$1" 2>/dev/null) || true
+    echo "${status:-none}"
 }
 
 dosbox_run() {

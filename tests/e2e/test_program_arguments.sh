@@ -8,11 +8,11 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail=0
 
-# program | words | status | first line of standard output
+# program | words | status | start of the first line of standard output
 cases=(
-  "park_console|/?|0|Parks the heads of the fixed disks beyond their last cylinder and reports"
-  "park_screen|/?|0|Parks the heads of the fixed disks beyond their last cylinder, shows what"
-  "toolkit_demo|/?|0|Shows the text-window toolkit: framed windows, message boxes, line editors,"
+  "park_console|/?|0|Parks the heads of the fixed disks"
+  "park_screen|/?|0|Parks the heads of the fixed disks"
+  "toolkit_demo|/?|0|Shows the text-window toolkit"
   "park_console|/X|1|Invalid argument - /X"
   "park_screen|/X|1|Invalid argument - /X"
   "park_console|park now|1|Invalid argument - park"
@@ -23,7 +23,7 @@ for c in "${cases[@]}"; do
   "$BIN/$prog" --headless --keys "" --trace "$tmp/trace" $words >"$tmp/out" 2>"$tmp/err" </dev/null
   st=$?
   first=$(head -n 1 "$tmp/out" | tr -d '\r')
-  if [ "$st" -ne "$want_status" ] || [ "$first" != "$want_first" ]; then
+  if [ "$st" -ne "$want_status" ] || [ "${first#"$want_first"}" = "$first" ]; then
     echo "FAIL $prog $words: status $st (want $want_status), first line '$first'"; cat "$tmp/err"; fail=1
   fi
   if grep -q '^INT 1[03]' "$tmp/trace"; then

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@ class MachineTest : public ::testing::Test {
   protected:
     // Replaces the machine, e.g. with another display or other disks.
     void boot(emu::Config config = {}) {
+        if (machine_) expect_implemented_calls_only();
         attached_.reset();
         machine_ = std::make_unique<emu::Machine>(std::move(config));
         attached_ = std::make_unique<emu::Attach>(*machine_);
@@ -20,7 +22,22 @@ class MachineTest : public ::testing::Test {
         machine_->calls.clear();  // the screen services' start-up calls
     }
     void SetUp() override { boot(); }
-    void TearDown() override { attached_.reset(); }
+    void TearDown() override {
+        if (machine_) expect_implemented_calls_only();
+        attached_.reset();
+    }
+
+    // A test fails when the code under test met a firmware or DOS function
+    // that the emulated PC does not implement: what it answered is no
+    // evidence. A test that raises one on purpose clears the record.
+    void expect_implemented_calls_only() {
+        for (const emu::CallRecord& c : m().unimplemented) {
+            char line[64];
+            std::snprintf(line, sizeof line, "INT %02X AX=%04X BX=%04X", c.number, c.in.ax, c.in.bx);
+            ADD_FAILURE() << line << " is not implemented by the emulated PC";
+        }
+        m().unimplemented.clear();
+    }
 
     emu::Machine& m() { return *machine_; }
 

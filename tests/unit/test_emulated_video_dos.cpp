@@ -3,6 +3,8 @@
 // answered the firmware probe.
 #include "fixture.h"
 
+#include <utility>
+
 namespace {
 
 using VideoDos = MachineTest;
@@ -49,19 +51,31 @@ TEST_F(VideoDos, ScrollUpMovesTheWindowAndBlanksTheNewRows) {
     }
 }
 
+// The new row takes the attribute at the cursor on the default machine, 07h
+// on the measured video BIOSes.
 TEST_F(VideoDos, TeletypeAtTheLastCellScrollsThePage) {
-    mark_bottom_rows(m());
-    RegisterBlock r{0x0200, 0x0000, 0, 0x184F, 0, 0, 0};
-    pc::firmware_interrupt(0x10, r, r);
-    r = RegisterBlock{0x0E41, 0x0007, 0, 0, 0, 0, 0};
-    pc::firmware_interrupt(0x10, r, r);
-    EXPECT_EQ(m().char_at(24, 80), 'A');
-    EXPECT_EQ(m().attr_at(24, 80), 0x17);  // the cell keeps its attribute
-    EXPECT_EQ(m().char_at(24, 1), 'c');
-    EXPECT_EQ(m().char_at(25, 1), ' ');
-    EXPECT_EQ(m().attr_at(25, 1), 0x07);
-    EXPECT_EQ(m().cursor_row(), 25);
-    EXPECT_EQ(m().cursor_column(), 1);
+    const std::pair<emu::Firmware, uint8_t> cases[] = {{emu::Firmware::strict, 0x17},
+                                                       {emu::Firmware::dosbox, 0x07},
+                                                       {emu::Firmware::seabios, 0x07},
+                                                       {emu::Firmware::bochs, 0x07}};
+    for (const auto& [firmware, new_attribute] : cases) {
+        SCOPED_TRACE(testing::Message() << "firmware " << int(firmware));
+        emu::Config config;
+        config.firmware = firmware;
+        boot(config);
+        mark_bottom_rows(m());
+        RegisterBlock r{0x0200, 0x0000, 0, 0x184F, 0, 0, 0};
+        pc::firmware_interrupt(0x10, r, r);
+        r = RegisterBlock{0x0E41, 0x0007, 0, 0, 0, 0, 0};
+        pc::firmware_interrupt(0x10, r, r);
+        EXPECT_EQ(m().char_at(24, 80), 'A');
+        EXPECT_EQ(m().attr_at(24, 80), 0x17);  // the cell keeps its attribute
+        EXPECT_EQ(m().char_at(24, 1), 'c');
+        EXPECT_EQ(m().char_at(25, 1), ' ');
+        EXPECT_EQ(m().attr_at(25, 1), new_attribute);
+        EXPECT_EQ(m().cursor_row(), 25);
+        EXPECT_EQ(m().cursor_column(), 1);
+    }
 }
 
 TEST_F(VideoDos, RowsByteAndCtrlBreakAtStart) {
