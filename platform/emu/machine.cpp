@@ -94,7 +94,7 @@ bool Machine::is_mono() const {
 bool Machine::has_palette() const {
     return config_.display == Display::vga || config_.display == Display::ega;
 }
-uint16_t Machine::text_segment() const { return is_mono() ? mono_segment : colour_segment; }
+uint16_t Machine::text_segment() const { return video_mode() == 7 ? mono_segment : colour_segment; }
 
 // --- memory ---
 
@@ -182,13 +182,15 @@ void Machine::set_video_mode(uint8_t mode) {
     mode &= 0x7FU;
     if (is_mono())
         mode = 7;  // a monochrome adapter knows only mode 7
-    else if (mode == 7)
-        mode = 3;  // and a colour one has no mode 7
+    else if (mode == 7 && !has_palette())
+        return;  // a CGA BIOS leaves a call for mode 7 alone (as measured)
+    // EGA and VGA show mode 7 as monochrome text at B000h.
     write8(bda_video_mode, mode);
     write16(bda_columns, 80);
     write8(bda_active_page, 0);
-    write16(bda_crtc_base, static_cast<uint16_t>(is_mono() ? 0x3B4 : 0x3D4));
-    if (has_palette()) write8(bda_rows, 24);
+    write16(bda_crtc_base, static_cast<uint16_t>(mode == 7 ? 0x3B4 : 0x3D4));
+    // DOSBox keeps it on every machine kind.
+    if (has_palette() || config_.firmware == Firmware::dosbox) write8(bda_rows, 24);
     for (uint32_t i = 0; i < 16; ++i) write8(bda_cursor_pos + i, 0);
     // The BIOS records lines 6 to 7 as the cursor shape for every mode, the
     // monochrome one included (whose CRT controller it programs with 0B0Ch

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Harness for running DOS programs under a real DOS kernel and shell (the
 # fixtures in ../shared/freedos: KERNEL.SYS, COMMAND.COM) on SeaBIOS in QEMU,
 # headless, from test scripts.
@@ -14,6 +15,10 @@
 #   freedos_put NAME BYTES    write a file onto C: with printf-style BYTES
 #   freedos_cmd LINE...       add command lines to AUTOEXEC.BAT (run with echo
 #                             off; redirect output to files on C:)
+#   freedos_cmd_status NAME N after the last command: file NAME on C: gets
+#                             the line N when that command's exit status
+#                             (errorlevel) was N; the shell creates the file
+#                             even when it was not, so test its content
 #   freedos_run [MONITOR]     build the 32 MiB boot disk, boot it with an empty
 #                             diskette drive A: and wait until AUTOEXEC.BAT has
 #                             run to its end (FREEDOS_TIMEOUT seconds, default
@@ -26,6 +31,8 @@
 #   freedos_monitor CMD...    (from the MONITOR command) send monitor commands
 #   freedos_screen FILE       (from the MONITOR command) the 4000 bytes of the
 #                             text page at B800:0000 into FILE
+#   FREEDOS_GEOMETRY          the boot disk's C:H:S, for --disk of the Linux
+#                             programs
 #
 # The disk: an MBR with one FAT16 partition from LBA 2048 to the end, its CHS
 # fields in QEMU's geometry for 32 MiB (65 cylinders, 16 heads, 63 sectors),
@@ -36,6 +43,7 @@ FREEDOS_FIXTURES=${FREEDOS_FIXTURES:-$SRC/../shared/freedos}
 FREEDOS_ALL_DIRS=()
 FREEDOS_SECTORS=65536 # 32 MiB
 FREEDOS_FIRST=2048    # first sector of the partition
+FREEDOS_GEOMETRY=65:16:63 # the disk as QEMU presents it (drive 80h)
 
 freedos_require() {
     local f t
@@ -67,9 +75,18 @@ freedos_init() {
 
 freedos_copy() { cp -- "$@" "$FREEDOS_C/"; }
 
+# shellcheck disable=SC2059
 freedos_put() { printf -- "$2" >"$FREEDOS_C/$1"; }
 
 freedos_cmd() { FREEDOS_CMDS+=("$@"); }
+
+freedos_cmd_status() {
+    if (($2 == 0)); then
+        FREEDOS_CMDS+=("IF NOT ERRORLEVEL 1 ECHO 0> $1")
+    else
+        FREEDOS_CMDS+=("IF ERRORLEVEL $2 IF NOT ERRORLEVEL $(($2 + 1)) ECHO $2> $1")
+    fi
+}
 
 # Text with CR LF line ends.
 freedos_crlf() { sed 's/$/\r/'; }

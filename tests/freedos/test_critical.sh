@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # TKDEMO CRITICAL under a real DOS: free space on the empty diskette drive
-# A: meets a real critical error (drive not ready), DOS enters INT 24h, the
-# toolkit's handler shows its box, waits for Esc and fails the call. Checked:
+# A: meets a real critical error, DOS enters INT 24h, the toolkit's handler
+# shows its box, waits for Esc and fails the call. On SeaBIOS this DOS
+# reports the empty drive as a general failure (code 0Ch), so the box is the
+# one for every code but 2. Checked:
 # - while the box waits (Esc typed on the keyboard through QEMU's monitor),
 #   the text page equals the Linux toolkit_demo's screen when it waits for
-#   the key (with --critical-error 02);
+#   the key with --critical-error 0C;
 # - standard output (the beep, the failed call's AX and carry, the flag)
-#   equals the Linux program's, with Esc typed on the keyboard and with Esc
-#   from redirected standard input;
+#   equals that of the Linux program with --critical-error 02 and Esc, with
+#   Esc typed on the keyboard and with Esc from redirected standard input;
 # - the batch file goes on after the program;
 # - the interrupt vectors 08h-24h and the interrupt controller's mask are
 #   as they were before the program.
@@ -51,9 +53,10 @@ freedos_cmd 'VECPROBE > V0.TXT' 'CLS' 'TKDEMO CRITICAL > CRITKEY.TXT' 'VECPROBE 
     'TKDEMO CRITICAL < ESC.BIN > CRITFILE.TXT' 'ECHO next> NEXT.TXT' 'VECPROBE > V2.TXT'
 freedos_run type_esc_at_box || fail "the batch file did not run to its end: $(cat "$FREEDOS_DIR/qemu.log")"
 
-linux=(--headless --firmware seabios --critical-error 02)
-"$BIN/toolkit_demo" "${linux[@]}" --keys '{Esc}' CRITICAL >"$FREEDOS_DIR/linux.txt" 2>"$FREEDOS_DIR/linux.err"
-"$BIN/toolkit_demo" "${linux[@]}" --keys '' --screen-dump "$FREEDOS_DIR/linux.bin" CRITICAL \
+linux=(--headless --firmware seabios --disk "$FREEDOS_GEOMETRY")
+"$BIN/toolkit_demo" "${linux[@]}" --critical-error 02 --keys '{Esc}' CRITICAL >"$FREEDOS_DIR/linux.txt" \
+    2>"$FREEDOS_DIR/linux.err"
+"$BIN/toolkit_demo" "${linux[@]}" --critical-error 0C --keys '' --screen-dump "$FREEDOS_DIR/linux.bin" CRITICAL \
     >/dev/null 2>&1
 want=$(od -An -c "$FREEDOS_DIR/linux.txt" | tr -s ' ')
 for f in CRITKEY.TXT CRITFILE.TXT; do

@@ -78,6 +78,43 @@ TEST_F(VideoDos, TeletypeAtTheLastCellScrollsThePage) {
     }
 }
 
+// Mode 7 on each display: EGA and VGA switch to monochrome text at B000h,
+// a CGA leaves the call alone (the screen and cursor stay), a monochrome
+// adapter is in mode 7 whatever is asked.
+TEST_F(VideoDos, ModeSevenAndThreeOnEachDisplay) {
+    struct Case {
+        emu::Display display;
+        uint8_t asked;
+        uint8_t mode;  // AL of 0Fh afterwards
+        uint16_t segment;
+        bool cleared;
+    } cases[] = {
+        {emu::Display::vga, 7, 7, 0xB000, true},      {emu::Display::ega, 7, 7, 0xB000, true},
+        {emu::Display::cga, 7, 3, 0xB800, false},     {emu::Display::vga, 3, 3, 0xB800, true},
+        {emu::Display::hercules, 3, 7, 0xB000, true}, {emu::Display::mda, 7, 7, 0xB000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "display " << int(c.display) << " mode " << int{c.asked});
+        emu::Config config;
+        config.display = c.display;
+        boot(config);
+        pc::poke_byte(0xB000, 0, 'Q');
+        pc::poke_byte(0xB800, 0, 'Q');
+        RegisterBlock r{0x0200, 0, 0, 0x0305, 0, 0, 0};
+        pc::firmware_interrupt(0x10, r, r);
+        r = RegisterBlock{c.asked, 0, 0, 0, 0, 0, 0};
+        pc::firmware_interrupt(0x10, r, r);
+        r = RegisterBlock{0x0F00, 0, 0, 0, 0, 0, 0};
+        pc::firmware_interrupt(0x10, r, r);
+        EXPECT_EQ(r.al(), c.mode);
+        EXPECT_EQ(m().text_segment(), c.segment);
+        EXPECT_EQ(pc::peek_byte(c.segment, 0) == 'Q', !c.cleared);
+        EXPECT_EQ(m().cursor_row(), c.cleared ? 1 : 4);
+        m().write8(emu::Machine::linear(c.segment, 0), 'Z');
+        EXPECT_EQ(m().char_at(1, 1), 'Z');  // the dumps and cells read that segment
+    }
+}
+
 TEST_F(VideoDos, RowsByteAndCtrlBreakAtStart) {
     struct Case {
         emu::Display display;
@@ -90,6 +127,7 @@ TEST_F(VideoDos, RowsByteAndCtrlBreakAtStart) {
         {emu::Display::cga, emu::Firmware::strict, 0, true},
         {emu::Display::mda, emu::Firmware::bochs, 0, true},
         {emu::Display::vga, emu::Firmware::dosbox, 24, false},
+        {emu::Display::cga, emu::Firmware::dosbox, 24, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "display " << int(c.display) << " firmware " << int(c.firmware));
