@@ -439,6 +439,21 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
             r.set_ah(0);
             break;
         }
+        case 0x15:  // disk type: the real firmwares give (cylinders - 1) x heads x sectors
+            if (!real_bios) {
+                not_implemented();
+                fail(unknown_function);
+            } else if (disk == nullptr) {
+                fail(0x01);
+            } else {
+                const Disk g = logical_geometry(disk->geometry, firmware);
+                const uint32_t cylinders = g.cylinders > 1024 ? 1024 : g.cylinders;
+                const uint32_t sectors = (cylinders - 1U) * g.heads * g.sectors;
+                r.set_ah(0x03);  // a fixed disk
+                r.cx = static_cast<uint16_t>(sectors >> 16U);
+                r.dx = static_cast<uint16_t>(sectors & 0xFFFFU);
+            }
+            break;
         default:
             not_implemented();
             fail(unknown_function);

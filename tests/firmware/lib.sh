@@ -19,15 +19,17 @@
 #                               images, the first 80h ("none": no disk), and
 #                               the matching --disk/--no-disks options of
 #                               the Linux programs appended to the array ARR
-#   FW_COM1=CHARDEV             (QEMU only) COM1 as this QEMU chardev, e.g.
-#                               tcp:127.0.0.1:PORT; the loader then reports
-#                               on COM3 (standard output) and COM4
+#   FW_TCP1=PORT, FW_TCP2=PORT  COM1 or COM2 carried over TCP to a peer
+#                               listening on 127.0.0.1:PORT; the loader then
+#                               reports on COM3 (standard output) and COM4
 #   fw_run PEER                 build the floppy and run the program under
 #                               timeout (FW_TIMEOUT seconds, default 60);
 #                               returns 0 when the loader reported an end
 #   after a run:
 #     FW_STDOUT                 file: the bytes written to standard output
 #     FW_SCREEN                 file: the 4000 bytes of the text page
+#     FW_TRACE                  file: one line per INT 13h call, as the
+#                               Linux programs' --trace writes it
 #     FW_STATUS                 the exit status (decimal), or empty
 #     FW_REPORT                 the loader's report line ("status 01",
 #                               "stop: ...", or what went wrong)
@@ -36,8 +38,9 @@
 #                               headless with the matching --firmware, the
 #                               same keys on standard input and OPTIONs;
 #                               prints "ok NAME" when standard output, exit
-#                               status and text page are the same bytes,
-#                               else "FAIL NAME: ..." and returns 1
+#                               status, text page and the INT 13h calls
+#                               (registers in and out) are the same, else
+#                               "FAIL NAME: ..." and returns 1
 #
 # The emulators' own output goes to $FW_DIR/peer.log.
 
@@ -74,7 +77,8 @@ fw_missing() {
 fw_init() {
     FW_DIR=$(mktemp -d "${TMPDIR:-/tmp}/firmware.XXXXXX")
     FW_DISKS=()
-    FW_COM1=
+    FW_TCP1=
+    FW_TCP2=
     : >"$FW_DIR/keys.bin"
     : >"$FW_DIR/tail.txt"
     if [[ -z ${KEEP_FIRMWARE:-} ]]; then
@@ -116,7 +120,7 @@ fw_disks() {
 # The floppy image: the loader assembled around the program, keys and tail.
 fw_floppy() {
     local ports=()
-    [[ -n $FW_COM1 ]] && ports=(-DOUT_PORT=0x3E8 -DREPORT_PORT=0x2E8)
+    [[ -n $FW_TCP1$FW_TCP2 ]] && ports=(-DOUT_PORT=0x3E8 -DREPORT_PORT=0x2E8)
     if (($(stat -c %s "$FW_DIR/tail.txt") > 126)); then
         echo "fw_floppy: a command tail holds at most 126 characters" >&2
         return 1
@@ -133,8 +137,12 @@ fw_run_qemu() {
     local args=(-display none -nodefaults -machine pc -m 4 -cpu 486 -vga std
         -drive if=floppy,file="$FW_DIR/floppy.img",format=raw,readonly=on -boot a
         -device isa-debug-exit,iobase=0xf4,iosize=4)
-    if [[ -n $FW_COM1 ]]; then
-        args+=(-serial "$FW_COM1" -serial null -serial "file:$FW_DIR/out1" -serial "file:$FW_DIR/out2")
+    if [[ -n $FW_TCP1$FW_TCP2 ]]; then
+        local line
+        for line in "$FW_TCP1" "$FW_TCP2"; do
+            args+=(-serial "${line:+tcp:127.0.0.1:}${line:-null}")
+        done
+        args+=(-serial "file:$FW_DIR/out1" -serial "file:$FW_DIR/out2")
     else
         args+=(-serial "file:$FW_DIR/out1" -serial "file:$FW_DIR/out2")
     fi
@@ -166,8 +174,15 @@ fw_run_bochs() {
             IFS=: read -r c h s <<<"${FW_DISKS[i]}"
             echo "ata0-${units[i]}: type=disk, path=$FW_DIR/hd$i.img, mode=flat, cylinders=$c, heads=$h, spt=$s, translation=auto"
         done
-        echo "com1: enabled=1, mode=file, dev=$FW_DIR/out1"
-        echo "com2: enabled=1, mode=file, dev=$FW_DIR/out2"
+        if [[ -n $FW_TCP1$FW_TCP2 ]]; then
+            [[ -n $FW_TCP1 ]] && echo "com1: enabled=1, mode=socket-client, dev=127.0.0.1:$FW_TCP1"
+            [[ -n $FW_TCP2 ]] && echo "com2: enabled=1, mode=socket-client, dev=127.0.0.1:$FW_TCP2"
+            echo "com3: enabled=1, mode=file, dev=$FW_DIR/out1"
+            echo "com4: enabled=1, mode=file, dev=$FW_DIR/out2"
+        else
+            echo "com1: enabled=1, mode=file, dev=$FW_DIR/out1"
+            echo "com2: enabled=1, mode=file, dev=$FW_DIR/out2"
+        fi
         echo "sound: waveoutdrv=dummy, waveindrv=dummy, midioutdrv=dummy"
         echo "speaker: enabled=0"
         echo "log: $FW_DIR/bochs.log"
@@ -190,6 +205,7 @@ fw_run() {
     local peer=$1 line
     FW_STDOUT=$FW_DIR/stdout.bin
     FW_SCREEN=$FW_DIR/screen.bin
+    FW_TRACE=$FW_DIR/trace.txt
     FW_STATUS=
     FW_REPORT=
     rm -f "$FW_DIR/out1" "$FW_DIR/out2"
@@ -201,9 +217,16 @@ fw_run() {
         *) FW_REPORT="fw_run: no peer '$peer'"; return 1 ;;
     esac
     cp "$FW_DIR/out1" "$FW_STDOUT"
-    # The report: one line, then the page.
-    IFS= read -r line <"$FW_DIR/out2" || true
-    tail -c +$((${#line} + 2)) "$FW_DIR/out2" >"$FW_SCREEN"
+    # The report: a line per INT 13h call, the end line, then the page.
+    local skip=1
+    : >"$FW_TRACE"
+    while IFS= read -r line; do
+        skip=$((skip + ${#line} + 1))
+        [[ $line == "INT 13 "* ]] || break
+        echo "$line" >>"$FW_TRACE"
+        line=
+    done <"$FW_DIR/out2"
+    tail -c +"$skip" "$FW_DIR/out2" >"$FW_SCREEN"
     if [[ $line =~ ^status\ ([0-9A-F]{2})$ ]]; then
         FW_STATUS=$((16#${BASH_REMATCH[1]}))
         FW_REPORT=$line
@@ -227,8 +250,10 @@ fw_compare() {
     local peer=$1 name=$2 program=$3
     shift 3
     local status=0
-    "$program" --headless --firmware "$(fw_profile "$peer")" --screen-dump "$FW_DIR/linux.bin" "$@" \
-        <"$FW_DIR/keys.bin" >"$FW_DIR/linux.txt" 2>"$FW_DIR/linux.err" || status=$?
+    "$program" --headless --firmware "$(fw_profile "$peer")" --screen-dump "$FW_DIR/linux.bin" \
+        --trace "$FW_DIR/linux.trace" "$@" <"$FW_DIR/keys.bin" >"$FW_DIR/linux.txt" 2>"$FW_DIR/linux.err" ||
+        status=$?
+    grep '^INT 13 ' "$FW_DIR/linux.trace" >"$FW_DIR/linux13.trace"
     if [[ -z $FW_STATUS ]]; then
         echo "FAIL $name: $FW_REPORT" >&2
     elif [[ $FW_STATUS != "$status" ]]; then
@@ -239,6 +264,9 @@ fw_compare() {
     elif ! cmp -s "$FW_SCREEN" "$FW_DIR/linux.bin"; then
         echo "FAIL $name: text page differs (offset, firmware, Linux; octal):" >&2
         cmp -l "$FW_SCREEN" "$FW_DIR/linux.bin" | head -10 >&2
+    elif ! cmp -s "$FW_TRACE" "$FW_DIR/linux13.trace"; then
+        echo "FAIL $name: INT 13h calls differ (firmware first):" >&2
+        diff "$FW_TRACE" "$FW_DIR/linux13.trace" >&2
     else
         echo "ok $name: status $status"
         return 0

@@ -18,6 +18,11 @@
 ; SP = FFFEh over a zero word (a near RET reaches the INT 20h at 1000:0000).
 ; Every other interrupt the program raises reaches the firmware's own vector.
 ;
+; INT 13h is taken over too, but only to pass each call on to the firmware
+; and report it: the UART at REPORT_PORT gets one line per call,
+;   "INT 13 AX=hhhh BX=hhhh CX=hhhh DX=hhhh SI=hhhh DI=hhhh -> AX=hhhh ... CF=n\n"
+; the registers the program gave and those the firmware answered with.
+;
 ; Standard output (INT 21h 02h, 06h, 40h to handles 1 and 2) goes to the UART
 ; at OUT_PORT as it is written. When the program ends, the UART at
 ; REPORT_PORT gets one line, then the 4000 bytes of the text page:
@@ -170,6 +175,10 @@ body:
     mov word [es:0xFFFE], 0     ; the return address of a near RET
 
     cli
+    mov eax, [0x13 * 4]
+    mov [firmware_int13], eax
+    mov word [0x13 * 4], int13
+    mov word [0x13 * 4 + 2], 0
     mov word [0x20 * 4], int20
     mov word [0x20 * 4 + 2], 0
     mov word [0x21 * 4], int21
@@ -359,6 +368,80 @@ next_key:
     pop si
     ret
 
+; --- INT 13h: the firmware's, each call reported ----------------------------------
+int13:
+    mov [cs:call_in + 0], ax
+    mov [cs:call_in + 2], bx
+    mov [cs:call_in + 4], cx
+    mov [cs:call_in + 6], dx
+    mov [cs:call_in + 8], si
+    mov [cs:call_in + 10], di
+    pushf
+    call far [cs:firmware_int13]
+    mov [cs:call_out + 0], ax
+    mov [cs:call_out + 2], bx
+    mov [cs:call_out + 4], cx
+    mov [cs:call_out + 6], dx
+    mov [cs:call_out + 8], si
+    mov [cs:call_out + 10], di
+    pushf
+    pop word [cs:call_flags]
+    ; The caller's FLAGS get the answer's carry, zero, sign and parity.
+    push bp
+    mov bp, sp
+    push ax
+    mov al, [cs:call_flags]
+    mov [bp + 6], al
+    pop ax
+    pop bp
+    call report_call
+    iret
+
+; report_call: the line of the call in call_in, call_out, call_flags.
+report_call:
+    pusha
+    push ds
+    push cs
+    pop ds
+    mov si, text_call
+    call report_text
+    mov bx, call_in
+    call report_registers
+    mov si, text_answer
+    call report_text
+    mov bx, call_out
+    call report_registers
+    mov si, text_carry
+    call report_text
+    mov al, [call_flags]
+    and al, FLAG_CARRY
+    add al, '0'
+    call report_byte
+    mov al, 10
+    call report_byte
+    pop ds
+    popa
+    ret
+
+; report_registers: the six words at DS:BX as "AX=hhhh BX=hhhh ... DI=hhhh ".
+report_registers:
+    mov si, register_names
+    mov cx, 6
+.register:
+    lodsb
+    call report_byte
+    lodsb
+    call report_byte
+    mov al, '='
+    call report_byte
+    mov ax, [bx]
+    call report_hex_word
+    mov al, ' '
+    call report_byte
+    add bx, 2
+    loop .register
+    ret
+
 ; --- INT 20h and the end of a run ------------------------------------------------
 int20:
     xor al, al
@@ -501,6 +584,10 @@ report_hex_byte:                ; AL in two hex digits
 .out:
     jmp report_byte
 
+text_call:              db "INT 13 ", 0
+text_answer:            db "-> ", 0
+text_carry:             db "CF=", 0
+register_names:         db "AXBXCXDXSIDI"
 text_status:            db "status ", 0
 text_newline:           db 10, 0
 text_not_served:        db "stop: INT 21h AX=", 0
@@ -511,6 +598,10 @@ text_bad_handle_end:    db "h not served", 10, 0
 text_shutdown:          db "Shutdown"
 text_shutdown_end:
 
+firmware_int13: dd 0
+call_in:        times 6 dw 0
+call_out:       times 6 dw 0
+call_flags:     dw 0
 exit_status:    db 0
 stop_ax:        dw 0
 key_next:       dw keys

@@ -152,6 +152,32 @@ TEST_F(DiskFirmware, SeekReplies) {
     }
 }
 
+TEST_F(DiskFirmware, DiskTypeOfTheRealFirmwares) {
+    struct Case {
+        emu::Disk disk;
+        Firmware firmware;
+        uint16_t ax, cx, dx;
+        uint16_t carry;
+    };
+    const std::vector<Case> cases{
+        {{615, 4, 17}, Firmware::seabios, 0x03A5, 0x0000, 0xA318, 0},  // 614 x 4 x 17
+        {{4096, 16, 63}, Firmware::bochs, 0x03A5, 0x003E, 0xF040, 0},  // 1023 x 64 x 63
+        {{615, 4, 17}, Firmware::dosbox, 0xFFA5, 0xD8E9, 0xFA80, 1},   // not implemented
+        {{615, 4, 17}, Firmware::strict, 0x01A5, 0xD8E9, 0xFA80, 1},   // refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(name(c.firmware));
+        boot_with(c.firmware, {c.disk});
+        const RegisterBlock r = call13(0x15A5, 0xD8E9, 0xFA80);
+        EXPECT_EQ(r.ax, c.ax);
+        EXPECT_EQ(r.cx, c.cx);
+        EXPECT_EQ(r.dx, c.dx);
+        EXPECT_EQ(r.carry, c.carry);
+        EXPECT_EQ(m().unimplemented.size(), c.carry);  // the two that have no answer
+        m().unimplemented.clear();
+    }
+}
+
 TEST_F(DiskFirmware, DiskErrorOverridesEveryProfile) {
     for (const Firmware f : all) {
         SCOPED_TRACE(name(f));
