@@ -66,6 +66,9 @@ Machine::Machine(Config config) : config_(std::move(config)), memory_(memory_siz
                                ? 2
                                : static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size()));
     set_video_mode(is_mono() ? 7 : 3);
+    // QEMU's and Bochs's BIOSes leave the diskette controller's line (IRQ 6)
+    // unmasked.
+    if (config_.firmware == Firmware::seabios || config_.firmware == Firmware::bochs) pic.write(0x21, 0xB8);
     // DOSBox's DOS starts with Ctrl-Break checking off, a DOS kernel booted
     // without BREAK= in its configuration with it on.
     break_checking = config_.firmware != Firmware::dosbox;
@@ -255,6 +258,9 @@ void Machine::int10(RegisterBlock& r, uint16_t& flags) {
     switch (r.ah()) {
         case 0x00:  // set video mode
             set_video_mode(r.al());
+            // The video BIOSes of QEMU and Bochs answer with AL = 30h
+            // (measured for the text modes).
+            if (config_.firmware == Firmware::seabios || config_.firmware == Firmware::bochs) r.set_al(0x30);
             break;
         case 0x01:  // set cursor shape
             write16(bda_cursor_shape, r.cx);
@@ -519,11 +525,11 @@ void Machine::teletype(uint8_t ch) {
     if (row >= 25) {
         // Scroll the whole page up; the new row takes the attribute of the
         // cell at the cursor (bottom row, its new column), as the BIOS of the
-        // fixed-disk era does. The video BIOSes of DOSBox, QEMU and Bochs
+        // fixed-disk era and Bochs's video BIOS do. Those of DOSBox and QEMU
         // were measured filling it with 07h.
-        const uint8_t attribute = config_.firmware == Firmware::strict
-                                      ? memory_[base + 2U * static_cast<uint32_t>(24 * 80 + col) + 1U]
-                                      : 0x07;
+        const bool plain = config_.firmware == Firmware::dosbox || config_.firmware == Firmware::seabios;
+        const uint8_t attribute =
+            plain ? uint8_t{0x07} : memory_[base + 2U * static_cast<uint32_t>(24 * 80 + col) + 1U];
         scroll_up(RegisterBlock{0x0601, static_cast<uint16_t>(attribute << 8U), 0x0000, 0x184F, 0, 0, 0});
         row = 24;
     }

@@ -33,6 +33,9 @@
 ; and then the machine is switched off: port F4h (QEMU's isa-debug-exit,
 ; exit status 1) and the "Shutdown" port 8900h (Bochs).
 ;
+; Ctrl-Break checking (33h) is a flag of the loader's own; the drive calls
+; (1Ch, 32h, 36h, 47h) find no drive.
+;
 ; To serve another INT 21h function: write its routine (conventions below)
 ; and add one line to the table at `served`.
 
@@ -233,6 +236,16 @@ served:
     dw dos_write
     db 0x4C
     dw dos_exit
+    db 0x33
+    dw dos_break
+    db 0x1C
+    dw dos_no_drive
+    db 0x32
+    dw dos_no_drive
+    db 0x36
+    dw dos_no_free_space
+    db 0x47
+    dw dos_no_directory
 served_end:
 
 int21:
@@ -347,10 +360,39 @@ dos_write:                      ; CX bytes at DS:DX to handle BX; AX = CX
 .done:
     pop si
     pop ax
+    mov cx, ax                  ; DOS leaves CX as it was
     ret
 
 dos_exit:                       ; status AL
     jmp exit_program
+
+dos_break:                      ; Ctrl-Break checking: AL=00h DL = it, 01h set from DL
+    cmp al, 1
+    ja .other
+    je .set
+    mov dl, [cs:break_flag]
+    ret
+.set:
+    mov [cs:break_flag], dl
+    ret
+.other:
+    mov al, 0xFF
+    ret
+
+; The drive calls: there is no drive, and they answer as DOS does for a
+; drive that is not there.
+dos_no_drive:                   ; 1Ch, 32h: AL = FFh
+    mov al, 0xFF
+    ret
+
+dos_no_free_space:              ; 36h: AX = FFFFh
+    mov ax, 0xFFFF
+    ret
+
+dos_no_directory:               ; 47h: carry, AX = 000Fh (invalid drive)
+    mov ax, 0x000F
+    or byte [bp + 6], FLAG_CARRY
+    ret
 
 ; next_key: AL = the next key byte, carry set when none is left.
 next_key:
@@ -604,6 +646,7 @@ call_out:       times 6 dw 0
 call_flags:     dw 0
 exit_status:    db 0
 stop_ax:        dw 0
+break_flag:     db 1            ; Ctrl-Break checking on, as DOS boots
 key_next:       dw keys
 
 keys:

@@ -51,13 +51,13 @@ TEST_F(VideoDos, ScrollUpMovesTheWindowAndBlanksTheNewRows) {
     }
 }
 
-// The new row takes the attribute at the cursor on the default machine, 07h
-// on the measured video BIOSes.
+// The new row takes the attribute at the cursor on the default machine and
+// Bochs's video BIOS, 07h on DOSBox's and QEMU's.
 TEST_F(VideoDos, TeletypeAtTheLastCellScrollsThePage) {
     const std::pair<emu::Firmware, uint8_t> cases[] = {{emu::Firmware::strict, 0x17},
                                                        {emu::Firmware::dosbox, 0x07},
                                                        {emu::Firmware::seabios, 0x07},
-                                                       {emu::Firmware::bochs, 0x07}};
+                                                       {emu::Firmware::bochs, 0x17}};
     for (const auto& [firmware, new_attribute] : cases) {
         SCOPED_TRACE(testing::Message() << "firmware " << int(firmware));
         emu::Config config;

@@ -238,11 +238,13 @@ void probe_drives() {
 // Writes to standard output and standard error (handles 1 and 2) from the
 // command-tail area.
 void probe_handle_writes() {
-    static const char text[] = "written\r\n";
+    static const char* const texts[] = {"to handle 1\r\n", "to handle 2\r\n"};
     const uint16_t tail = 0x80;
-    pc::copy_to_far(pc::psp_segment(), tail, text, sizeof text - 1);
-    probe(0x21, 0x40A5, 0x0001, sizeof text - 1, tail);
-    probe(0x21, 0x40A5, 0x0002, sizeof text - 1, tail);
+    for (uint16_t handle = 1; handle <= 2; ++handle) {
+        const char* text = texts[handle - 1];
+        pc::copy_to_far(pc::psp_segment(), tail, text, text_length(text));
+        probe(0x21, 0x40A5, handle, text_length(text), tail);
+    }
 }
 
 // Mode 7 and mode 3 set and read back, then the mode the probe found.
