@@ -326,10 +326,7 @@ int fwprobe_main() {
     probe_modes();
     probe_far_memory();
     // The interrupt controller's mask as DOS leaves it.
-    ProbeLine line;
-    line.add("PIC MASK ");
-    line.add_hex(pc::port_in(0x21), 2);
-    line.write();
+    write_pic_mask();
     return 0;
 }
 

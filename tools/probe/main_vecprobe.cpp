@@ -17,10 +17,7 @@ int vecprobe_main() {
         line.add_hex(pc::peek_word(0, static_cast<uint16_t>(4U * n)), 4);
         line.write();
     }
-    ProbeLine line;
-    line.add("PIC MASK ");
-    line.add_hex(pc::port_in(0x21), 2);
-    line.write();
+    write_pic_mask();
     return 0;
 }
 

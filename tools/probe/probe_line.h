@@ -47,3 +47,11 @@ struct ProbeLine {
         text[0] = '\0';
     }
 };
+
+// "PIC MASK xx": the interrupt controller's mask register.
+inline void write_pic_mask() {
+    ProbeLine line;
+    line.add("PIC MASK ");
+    line.add_hex(pc::port_in(0x21), 2);
+    line.write();
+}
