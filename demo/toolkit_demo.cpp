@@ -93,8 +93,9 @@ void print_usage() {
     for (const Command& c : commands) print_text("  %s %s\n", c.name, c.arguments);
     services_usage();
     write_text(
-        "Prints the result (and the edited text); the exit status is the result,\n"
-        "255 for a refused call or a malformed command line.\n");
+        "Prints the result (and the edited text); the errorlevel is the result,\n"
+        "255 for a refused call or a malformed command line, 0 after the menu, TOUR\n"
+        "and /?.\n");
 }
 
 // Copies text into a buffer of size bytes, cut to fit.

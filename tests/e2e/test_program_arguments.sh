@@ -26,6 +26,12 @@ for c in "${cases[@]}"; do
   if [ "$st" -ne "$want_status" ] || [ "${first#"$want_first"}" = "$first" ]; then
     echo "FAIL $prog $words: status $st (want $want_status), first line '$first'"; cat "$tmp/err"; fail=1
   fi
+  # DOS lines: CR LF ends, at most 79 columns (an 80th would wrap on the screen).
+  if [ "$words" = "/?" ] && ! python3 -c 'import sys
+d = open(sys.argv[1], "rb").read()
+sys.exit(0 if d.endswith(b"\r\n") and all(len(l) <= 79 and b"\n" not in l for l in d.split(b"\r\n")) else 1)' "$tmp/out"; then
+    echo "FAIL $prog $words: a line without CR LF or longer than 79 columns"; fail=1
+  fi
   if grep -q '^INT 1[03]' "$tmp/trace"; then
     echo "FAIL $prog $words: disk or video calls:"; grep '^INT 1[03]' "$tmp/trace" | head -3; fail=1
   fi

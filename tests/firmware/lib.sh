@@ -195,7 +195,7 @@ fw_run_bochs() {
     # The term display needs a terminal type, and its own session so that
     # it never touches the caller's terminal.
     local status=0
-    (cd "$FW_DIR" && TERM=xterm timeout -k 5 "${FW_TIMEOUT:-60}" setsid bochs -q -f "$conf" -rc "$FW_DIR/bochs.rc" \
+    (cd "$FW_DIR" && TERM=xterm timeout -k 5 "${FW_TIMEOUT:-60}" setsid -w bochs -q -f "$conf" -rc "$FW_DIR/bochs.rc" \
         >"$FW_DIR/peer.log" 2>&1 </dev/null) || status=$?
     grep -q 'Shutdown port: shutdown requested' "$FW_DIR/bochs.log" 2>/dev/null ||
         echo "Bochs ended with status $status without the loader's shutdown" >>"$FW_DIR/peer.log"
