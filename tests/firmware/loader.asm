@@ -33,8 +33,7 @@
 ; and then the machine is switched off: port F4h (QEMU's isa-debug-exit,
 ; exit status 1) and the "Shutdown" port 8900h (Bochs).
 ;
-; Ctrl-Break checking (33h) is a flag of the loader's own; the drive calls
-; (1Ch, 32h, 36h, 47h) find no drive.
+; The drive calls (1Ch, 32h, 36h, 47h) find no drive.
 ;
 ; To serve another INT 21h function: write its routine (conventions below)
 ; and add one line to the table at `served`.
@@ -216,7 +215,9 @@ blank_fcb:
 ; [BP+2] IP, [BP+4] CS, [BP+6] FLAGS of the call, with the carry already
 ; cleared. It returns with RET and the registers the call answers with; it
 ; keeps BP, sets flags of the answer in [BP+6] (FLAG_CARRY, FLAG_ZERO) and
-; reaches the loader's own data with a CS: prefix.
+; reaches the loader's own data with a CS: prefix. A routine that meets a
+; subfunction it does not serve drops its return address and jumps to
+; int21.not_served, with AX as the call gave it.
 served:
     db 0x02
     dw dos_character_output
@@ -230,14 +231,14 @@ served:
     dw dos_set_vector
     db 0x30
     dw dos_version
+    db 0x33
+    dw dos_break_flag
     db 0x35
     dw dos_get_vector
     db 0x40
     dw dos_write
     db 0x4C
     dw dos_exit
-    db 0x33
-    dw dos_break
     db 0x1C
     dw dos_no_drive
     db 0x32
@@ -319,6 +320,19 @@ dos_set_vector:                 ; vector AL = DS:DX
     pop bx
     ret
 
+dos_break_flag:                 ; AL=00h: DL = the Ctrl-Break flag; AL=01h: set to DL
+    cmp al, 1
+    ja .other
+    je .set
+    mov dl, [cs:break_flag]
+    ret
+.set:
+    mov [cs:break_flag], dl
+    ret
+.other:
+    add sp, 2                   ; no return: the run stops here
+    jmp int21.not_served
+
 dos_get_vector:                 ; ES:BX = vector AL
     xor bx, bx
     mov es, bx
@@ -365,19 +379,6 @@ dos_write:                      ; CX bytes at DS:DX to handle BX; AX = CX
 
 dos_exit:                       ; status AL
     jmp exit_program
-
-dos_break:                      ; Ctrl-Break checking: AL=00h DL = it, 01h set from DL
-    cmp al, 1
-    ja .other
-    je .set
-    mov dl, [cs:break_flag]
-    ret
-.set:
-    mov [cs:break_flag], dl
-    ret
-.other:
-    mov al, 0xFF
-    ret
 
 ; The drive calls: there is no drive, and they answer as DOS does for a
 ; drive that is not there.
@@ -645,8 +646,8 @@ call_in:        times 6 dw 0
 call_out:       times 6 dw 0
 call_flags:     dw 0
 exit_status:    db 0
+break_flag:     db 1            ; Ctrl-Break checking on, as a DOS kernel boots
 stop_ax:        dw 0
-break_flag:     db 1            ; Ctrl-Break checking on, as DOS boots
 key_next:       dw keys
 
 keys:
