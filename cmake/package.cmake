@@ -26,6 +26,7 @@ add_custom_target(man_pages ALL DEPENDS ${man_pages})
 install(TARGETS ${PARKDISK_PROGRAMS} RUNTIME DESTINATION bin COMPONENT programs)
 install(FILES ${man_pages} DESTINATION share/man/man1 COMPONENT programs)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/toolkit.md DESTINATION share/doc/parkdisk COMPONENT programs)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images DESTINATION share/doc/parkdisk COMPONENT programs)
 # The DOS build's files, where it has made them (the package test checks).
 foreach(dos_name IN LISTS PARKDISK_DOS_PROGRAMS)
   install(FILES ${DOS_BUILD_DIR}/${dos_name}.COM DESTINATION share/parkdisk/dos COMPONENT programs OPTIONAL)

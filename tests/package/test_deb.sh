@@ -33,6 +33,11 @@ expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
           usr/share/parkdisk/dos/PARKCON.COM usr/share/parkdisk/dos/PARKSCR.COM usr/share/parkdisk/dos/TKDEMO.COM
           usr/share/man/man1/park_screen.1 usr/share/man/man1/park_console.1 usr/share/man/man1/toolkit_demo.1)
 [[ -f $SRC/dist/README.TXT ]] && expected+=(usr/share/parkdisk/dos/README.TXT)
+# The interface documentation with the pictures it shows.
+expected+=(usr/share/doc/parkdisk/toolkit.md)
+for image in $(grep -o 'images/[a-z_]*\.png' "$SRC/docs/toolkit.md" | sort -u); do
+    expected+=("usr/share/doc/parkdisk/$image")
+done
 for f in "${expected[@]}"; do [[ -f $root/$f ]] || fail "$f is not in the package"; done
 for com in PARKCON PARKSCR TKDEMO; do
     cmp -s "$root/usr/share/parkdisk/dos/$com.COM" "$DOS_BIN/$com.COM" || fail "$com.COM differs from the DOS build's"
