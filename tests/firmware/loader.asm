@@ -34,6 +34,7 @@
 ; and then the machine is switched off: port F4h (QEMU's isa-debug-exit,
 ; exit status 1) and the "Shutdown" port 8900h (Bochs).
 ;
+; The drive calls (1Ch, 32h, 36h, 47h) find no drive.
 ;
 ; With CURSOR_ROW and CURSOR_COL (from 1) the program starts with the cursor
 ; there, and when it ends an "@" is written where the cursor then is (the
@@ -250,6 +251,14 @@ served:
     dw dos_write
     db 0x4C
     dw dos_exit
+    db 0x1C
+    dw dos_no_drive
+    db 0x32
+    dw dos_no_drive
+    db 0x36
+    dw dos_no_free_space
+    db 0x47
+    dw dos_no_directory
 served_end:
 
 int21:
@@ -377,10 +386,26 @@ dos_write:                      ; CX bytes at DS:DX to handle BX; AX = CX
 .done:
     pop si
     pop ax
+    mov cx, ax                  ; DOS leaves CX as it was
     ret
 
 dos_exit:                       ; status AL
     jmp exit_program
+
+; The drive calls: there is no drive, and they answer as DOS does for a
+; drive that is not there.
+dos_no_drive:                   ; 1Ch, 32h: AL = FFh
+    mov al, 0xFF
+    ret
+
+dos_no_free_space:              ; 36h: AX = FFFFh
+    mov ax, 0xFFFF
+    ret
+
+dos_no_directory:               ; 47h: carry, AX = 000Fh (invalid drive)
+    mov ax, 0x000F
+    or byte [bp + 6], FLAG_CARRY
+    ret
 
 ; next_key: AL = the next key byte, carry set when none is left.
 next_key:
@@ -639,7 +664,7 @@ call_in:        times 6 dw 0
 call_out:       times 6 dw 0
 call_flags:     dw 0
 exit_status:    db 0
-break_flag:     db 0
+break_flag:     db 1            ; Ctrl-Break checking on, as a DOS kernel boots
 stop_ax:        dw 0
 key_next:       dw keys
 
