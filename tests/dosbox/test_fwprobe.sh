@@ -38,7 +38,7 @@ for c in "${cases[@]}"; do
     dosbox_disks "$disks" options
     dosbox_cmd 'FWPROBE.COM > OUT.TXT'
     dosbox_run
-    "$BIN/fwprobe" "${options[@]}" >"$DOSBOX_DIR/linux.txt"
+    "$BIN/fwprobe" --crlf "${options[@]}" >"$DOSBOX_DIR/linux.txt"
     # The stated difference: DOSBox's AH of the display combination reply.
     sed 's/^\(INT 10 AX=1A00 .* -> AX=\)001A /\11A1A /' "$(dosbox_file OUT.TXT)" >"$DOSBOX_DIR/dosbox.txt"
     if [[ $(grep -c '^INT ' "$DOSBOX_DIR/dosbox.txt") -lt 40 ]]; then

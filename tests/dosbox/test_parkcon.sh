@@ -35,7 +35,7 @@ for disks in "${cases[@]}"; do
     dosbox_cmd_ok STATUS.TXT
     dosbox_run
     status=0
-    "$BIN/park_console" "${options[@]}" >"$DOSBOX_DIR/linux.txt" || status=$?
+    "$BIN/park_console" --crlf "${options[@]}" >"$DOSBOX_DIR/linux.txt" || status=$?
     if ((status != 0)); then
         echo "FAIL [$disks]: park_console ended with status $status" >&2
         failures=$((failures + 1))

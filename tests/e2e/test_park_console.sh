@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# park_console as a user runs it: exact standard output bytes, exit status,
-# machine options, the trace file, and malformed options.
+# park_console as a user runs it: exact standard output bytes (LF line ends,
+# or the DOS program's CR LF with --crlf), exit status, machine options, the
+# trace file, malformed options and outputs that cannot be written.
 set -u
 prog="$BIN/park_console"
 tmp=$(mktemp -d)
@@ -17,18 +18,20 @@ check() {  # name expected-status expected-stdout-file args...
   fi
 }
 
-printf '\r\nLast track on drive No 1 is .. 614 - Parked at track 615\r\n\r\nLast track on drive No 2 is .. 819 - Parked at track 820\r\n' >"$tmp/two"
-printf '\r\nLast track on drive No 1 is .. 305 - Parked at track 306\r\n\r\nOnly one hard drive installed .. \r\n' >"$tmp/one"
-printf '\r\nNo hard drive installed .. \r\n' >"$tmp/none"
+printf '\r\nLast track on drive No 1 is .. 614 - Parked at track 615\r\n\r\nLast track on drive No 2 is .. 819 - Parked at track 820\r\n' >"$tmp/two.dos"
+printf '\nLast track on drive No 1 is .. 614 - Parked at track 615\n\nLast track on drive No 2 is .. 819 - Parked at track 820\n' >"$tmp/two"
+printf '\nLast track on drive No 1 is .. 305 - Parked at track 306\n\nOnly one hard drive installed .. \n' >"$tmp/one"
+printf '\nNo hard drive installed .. \n' >"$tmp/none"
 : >"$tmp/empty"
 
 check "default machine" 0 "$tmp/two"
+check "--crlf" 0 "$tmp/two.dos" --crlf
 check "one disk" 0 "$tmp/one" --disk 306:4:17
 check "disk error" 0 "$tmp/one" --disk 306:4:17 --disk-error 80
 check "no disks" 0 "$tmp/none" --no-disks
 for bad in "--disk 0:4:17" "--disk 615:4" "--disk abc" "--frobnicate"; do
   # shellcheck disable=SC2086
-  check "malformed $bad" 2 "$tmp/empty" $bad
+  check "malformed $bad" 125 "$tmp/empty" $bad
   opt=${bad%% *}
   if [ "$(wc -l <"$tmp/err")" -ne 1 ] || ! grep -q -- "$bad" "$tmp/err"; then
     echo "FAIL malformed $bad: stderr should be one line naming it:"; cat "$tmp/err"; fail=1
@@ -45,11 +48,23 @@ seek=$(grep '^INT 13 AX=0C' "$tmp/trace" | head -1)
 [ "${seek:0:55}" = "INT 13 AX=0C00 BX=0000 CX=6780 DX=0380 SI=0000 DI=0000 " ] || { echo "FAIL seek trace: $seek"; fail=1; }
 
 "$prog" --help >"$tmp/help" || { echo "FAIL --help status"; fail=1; }
-grep -q -- '--disk C:H:S' "$tmp/help" || { echo "FAIL --help text"; fail=1; }
+# Help: the program's own usage first, then the machine options and the
+# exit statuses.
+[ "$(head -1 "$tmp/help")" = "Usage: park_console [OPTION]..." ] || { echo "FAIL --help: $(head -1 "$tmp/help")"; fail=1; }
+for want in '--disk C:H:S' '--crlf' '^  124 ' '^  125 ' '^  128+N '; do
+  grep -q -- "$want" "$tmp/help" || { echo "FAIL --help lacks $want"; fail=1; }
+done
 "$prog" --version | grep -q '^park_console ' || { echo "FAIL --version"; fail=1; }
 
+# An output file that cannot be written is found before the program runs:
+# status 125, nothing parked, nothing on standard output.
+for opt in --screen-dump --screen-text --trace; do
+  check "$opt unwritable" 125 "$tmp/empty" "$opt" "$tmp/no/such/dir/file"
+  grep -q -- "$opt $tmp/no/such/dir/file" "$tmp/err" || { echo "FAIL $opt unwritable: $(cat "$tmp/err")"; fail=1; }
+done
+
 # Standard output that cannot be written: a closed pipe, a full device.
-# The program says so and ends with status 1 instead of dying silently.
+# The program says so and ends with status 125 instead of dying silently.
 for sink in pipe full; do
   if [ "$sink" = pipe ]; then
     # A pipe whose reading end is closed before the program starts.
@@ -61,7 +76,7 @@ sys.exit(subprocess.call([sys.argv[1]], stdout=w, stderr=open(sys.argv[2], "w"))
     "$prog" >/dev/full 2>"$tmp/err"; echo $? >"$tmp/st"
   fi
   st=$(cat "$tmp/st")
-  if [ "$st" -ne 1 ] || ! grep -q 'standard output could not be written' "$tmp/err"; then
+  if [ "$st" -ne 125 ] || ! grep -q 'standard output could not be written' "$tmp/err"; then
     echo "FAIL closed output ($sink): status $st, stderr: $(cat "$tmp/err")"; fail=1
   fi
 done
