@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Reports the largest receive rate the serial driver sustains on the emulated
 # PC without losing a byte while the demo's reader polls (an optimised build,
-# no sanitizers), and the size of TKDEMO.COM (through bench/size.sh).
+# no sanitizers), bytes coming as on a real line, so that past the limit the
+# UART overruns or the ring fills; fails if a byte was lost without being
+# counted. Then the size of TKDEMO.COM (through bench/size.sh).
 # Usage: bench/serial_rate.sh [bytes per trial] [DOS build dir]
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,10 +16,12 @@ g++ -std=c++20 -O2 -I"$SRC" -o "$out/serial_rate" "$SRC/bench/serial_rate.cpp" "
     "$SRC/services/serial.cpp" "$SRC/services/keyboard.cpp" "$SRC/toolkit/window.cpp" "$SRC/toolkit/colours.cpp" \
     "$SRC/toolkit/snapshot.cpp" "$SRC/platform/screen.cpp" "$SRC/platform/helpers.cpp" "$SRC"/platform/emu/*.cpp
 echo "Serial receive on the emulated PC, $COUNT bytes a trial:"
-"$out/serial_rate" "$COUNT"
+status=0
+"$out/serial_rate" "$COUNT" || status=$?
 echo
 if [[ -f $DOS_BIN/TKDEMO.COM ]]; then
     "$SRC/bench/size.sh" "$DOS_BIN" | grep -E 'TKDEMO|program|file' || true
 else
     echo "no $DOS_BIN/TKDEMO.COM: build the dos preset for its size"
 fi
+exit "$status"

@@ -1,48 +1,28 @@
-# The DOS build: one NAME.COM per program whose entry file exists, plus the
-# test tools (VDUMP.COM, FWPROBE.COM). Each program is linked as an ELF image
-# at 0100h (kept with its map for size reports), then cut down to the flat
-# .COM image.
+# The DOS build (toolchain cmake/dos-toolchain.cmake): the DOS runtime, and
+# through parkdisk_add_program one NAME.COM per program, linked as an ELF
+# image at 0100h (kept with its map for size reports), then cut down to the
+# flat .COM image.
 # Smallest code whatever the build type (its -O flag comes earlier).
 add_compile_options(-Oz)
-set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
-file(GLOB DOS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp
+
+# The DOS runtime: the start-up code, the interrupt entries, the PC layer in
+# real mode, the few library routines the compiler calls, and the linker
+# script. Objects rather than an archive: the start-up code and the
+# interrupt entries are reached by no call a program makes, and assembly
+# files (.S) call C++ functions by name (such a function, or one named only
+# inside an asm string of a .cpp file, must be extern "C" and [[gnu::used]],
+# or link-time optimisation drops or renames it).
+file(GLOB DOS_RUNTIME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp
      ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
-
-add_library(dos_system_code OBJECT ${PORTABLE_SOURCES} ${DOS_SOURCES})
-target_include_directories(dos_system_code PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(dos_system_code PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${WARNINGS}>)
-
-# Linked through the compiler driver, which runs the link-time optimisation
-# and then ld (-m elf_i386, --gc-sections) with the .COM linker script.
-# Assembly files (.S) may call C++ functions by name; a function named only
-# inside an asm string of a .cpp file must be extern "C" and [[gnu::used]],
-# or link-time optimisation drops or renames it. The
-# ELF image keeps its symbols and a map for bench/size.sh; the .COM file is
-# cut from it.
-set(CMAKE_CXX_LINK_EXECUTABLE
-    "<CMAKE_CXX_COMPILER> <FLAGS> -Oz -static -no-pie -Wl,-m,elf_i386 -Wl,--gc-sections \
--Wl,--no-warn-rwx-segments -Wl,--build-id=none -Wl,--oformat,elf32-i386 -T ${DOS_LINKER_SCRIPT} \
--Wl,-Map,<TARGET>.map <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
-
-set(DOS_TOOLS
-    "vdump|VDUMP|tools/vdump/main_vdump.cpp"
-    "fwprobe|FWPROBE|tools/probe/main_fwprobe.cpp")
-
-foreach(entry_spec IN LISTS PROGRAMS DOS_TOOLS)
-  string(REPLACE "|" ";" program "${entry_spec}")
-  list(GET program 1 dos_name)
-  list(GET program 2 entry)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${entry})
-    add_executable(${dos_name}.elf ${entry} $<TARGET_OBJECTS:dos_system_code>)
-    target_include_directories(${dos_name}.elf PRIVATE ${CMAKE_SOURCE_DIR})
-    target_compile_options(${dos_name}.elf PRIVATE ${WARNINGS})
-    target_link_libraries(${dos_name}.elf PRIVATE ${DOS_LIBGCC})
-    set_target_properties(${dos_name}.elf PROPERTIES LINK_DEPENDS ${DOS_LINKER_SCRIPT})
-    add_custom_command(TARGET ${dos_name}.elf POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -DMAP=$<TARGET_FILE:${dos_name}.elf>.map -DELF=$<TARGET_FILE:${dos_name}.elf>
-              -DNAME=${dos_name} -P ${CMAKE_SOURCE_DIR}/cmake/dos-link-check.cmake
-      COMMAND ${DOS_OBJCOPY} -O binary $<TARGET_FILE:${dos_name}.elf> ${CMAKE_BINARY_DIR}/${dos_name}.COM
-      BYPRODUCTS ${CMAKE_BINARY_DIR}/${dos_name}.COM
-      COMMENT "Cutting ${dos_name}.COM")
-  endif()
-endforeach()
+set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
+add_library(parkdisk_dos_runtime OBJECT ${DOS_RUNTIME_SOURCES})
+add_library(parkdisk::dos_runtime ALIAS parkdisk_dos_runtime)
+set_target_properties(parkdisk_dos_runtime PROPERTIES EXPORT_NAME dos_runtime)
+target_link_libraries(parkdisk_dos_runtime PUBLIC parkdisk_toolkit PRIVATE $<BUILD_INTERFACE:parkdisk_warnings>)
+# What every program linked with it gets: the smallest code for its own
+# sources, and the .COM linker script (BSS after the file image; code, data,
+# BSS and a 2 KiB stack checked to fit in the 64 KiB segment).
+set(dos_linker_script_path "$<BUILD_INTERFACE:${DOS_LINKER_SCRIPT}>$<INSTALL_INTERFACE:$<INSTALL_PREFIX>/lib/parkdisk/dos/com.ld>")
+target_compile_options(parkdisk_dos_runtime INTERFACE -Oz)
+target_link_options(parkdisk_dos_runtime INTERFACE "SHELL:-T ${dos_linker_script_path}")
+set_property(TARGET parkdisk_dos_runtime APPEND PROPERTY INTERFACE_LINK_DEPENDS ${dos_linker_script_path})

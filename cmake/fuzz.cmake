@@ -7,8 +7,9 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 set(FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
-target_compile_options(system_code PRIVATE ${FUZZ_COVERAGE})
-target_compile_options(emu PRIVATE ${FUZZ_COVERAGE})
+foreach(library parkdisk_toolkit parkdisk_emu park_code demo_code)
+  target_compile_options(${library} PRIVATE ${FUZZ_COVERAGE})
+endforeach()
 
 # The harness and the host code that needs no terminal (the option parser
 # and what it calls): every host source but the program entry and the files
@@ -21,9 +22,9 @@ foreach(source IN LISTS FUZZ_HOST_SOURCES)
   endif()
 endforeach()
 add_library(fuzz_support STATIC ${CMAKE_SOURCE_DIR}/fuzz/support.cpp ${FUZZ_HOST_SOURCES})
-target_include_directories(fuzz_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(fuzz_support PRIVATE ${WARNINGS} ${FUZZ_COVERAGE})
-target_link_libraries(fuzz_support PUBLIC system_code emu Threads::Threads)
+target_compile_options(fuzz_support PRIVATE ${FUZZ_COVERAGE})
+target_link_libraries(fuzz_support PUBLIC park_code demo_code parkdisk_toolkit Threads::Threads ZLIB::ZLIB
+                                   PRIVATE parkdisk_warnings)
 
 set(FUZZ_SECONDS 3 CACHE STRING "Seconds each fuzz target runs under ctest")
 file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/fuzz_*.cpp)
@@ -32,9 +33,9 @@ foreach(source IN LISTS FUZZ_SOURCES)
   get_filename_component(target ${source} NAME_WE)
   string(REGEX REPLACE "^fuzz_" "" name ${target})
   add_executable(${target} ${source})
-  target_compile_options(${target} PRIVATE ${WARNINGS} ${FUZZ_COVERAGE})
+  target_compile_options(${target} PRIVATE ${FUZZ_COVERAGE})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${target} PRIVATE fuzz_support)
+  target_link_libraries(${target} PRIVATE fuzz_support parkdisk_warnings)
   list(APPEND FUZZ_TARGETS ${target})
   add_test(NAME fuzz.${name}
            COMMAND bash ${CMAKE_SOURCE_DIR}/fuzz/smoke.sh $<TARGET_FILE:${target}>

@@ -1,6 +1,7 @@
-# The Linux build: the portable code over the emulated PC, the host programs,
-# the unit tests and the end-to-end tests.
+# The Linux build: the toolkit over the emulated PC, the Linux runtime, the
+# programs, the unit tests and the script tests.
 option(SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
+option(PARKDISK_TESTS "Build the unit tests and register the tests" ON)
 if(SANITIZE)
   set(SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${SANITIZER_FLAGS})
@@ -9,63 +10,62 @@ endif()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
-find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
 
-add_library(system_code STATIC ${PORTABLE_SOURCES})
-target_include_directories(system_code PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(system_code PRIVATE ${WARNINGS})
-
+# The emulated PC: memory, BIOS, DOS, ports, UARTs, interrupt controller; it
+# implements the PC layer for the toolkit.
 file(GLOB EMU_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/emu/*.cpp)
-add_library(emu STATIC ${EMU_SOURCES})
-target_include_directories(emu PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(emu PRIVATE ${WARNINGS})
-target_link_libraries(system_code PUBLIC emu)
+add_library(parkdisk_emu STATIC ${EMU_SOURCES})
+add_library(parkdisk::emu ALIAS parkdisk_emu)
+set_target_properties(parkdisk_emu PROPERTIES EXPORT_NAME emu)
+target_include_directories(parkdisk_emu PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
+                                               $<INSTALL_INTERFACE:include/parkdisk>)
+target_link_libraries(parkdisk_emu PRIVATE $<BUILD_INTERFACE:parkdisk_warnings>)
+set(PARKDISK_PC_LAYER parkdisk_emu)
 
+# The Linux runtime: the program entry behind PC_PROGRAM, the machine
+# options, the terminal presenter, key sources and dumps.
 file(GLOB HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
-add_library(host STATIC ${HOST_SOURCES})
-target_include_directories(host PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(host PRIVATE ${WARNINGS})
-target_compile_definitions(host PRIVATE PROJECT_VERSION="${PROJECT_VERSION}")
-target_link_libraries(host PUBLIC system_code emu PkgConfig::NCURSESW Threads::Threads)
-
-foreach(entry_spec IN LISTS PROGRAMS)
-  string(REPLACE "|" ";" program "${entry_spec}")
-  list(GET program 0 name)
-  list(GET program 2 entry)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${entry})
-    add_executable(${name} ${entry})
-    target_compile_options(${name} PRIVATE ${WARNINGS})
-    target_link_libraries(${name} PRIVATE system_code host)
-  endif()
-endforeach()
-
-# The firmware probe, built for both targets from one source, for comparing
-# the emulated PC with DOSBox.
-if(EXISTS ${CMAKE_SOURCE_DIR}/tools/probe/main_fwprobe.cpp)
-  add_executable(fwprobe tools/probe/main_fwprobe.cpp)
-  target_compile_options(fwprobe PRIVATE ${WARNINGS})
-  target_link_libraries(fwprobe PRIVATE system_code host)
+add_library(parkdisk_linux_runtime STATIC ${HOST_SOURCES})
+add_library(parkdisk::linux_runtime ALIAS parkdisk_linux_runtime)
+set_target_properties(parkdisk_linux_runtime PROPERTIES EXPORT_NAME linux_runtime)
+target_compile_definitions(parkdisk_linux_runtime PRIVATE PROJECT_VERSION="${PROJECT_VERSION}")
+target_link_libraries(parkdisk_linux_runtime PUBLIC parkdisk_toolkit parkdisk_emu PkgConfig::NCURSESW Threads::Threads
+                                             PRIVATE PNG::PNG ZLIB::ZLIB $<BUILD_INTERFACE:parkdisk_warnings>)
+# An installed sanitizer build links its users with the sanitizer runtimes.
+if(SANITIZE)
+  target_link_options(parkdisk_linux_runtime INTERFACE "$<INSTALL_INTERFACE:${SANITIZER_FLAGS}>")
 endif()
 
+if(NOT PARKDISK_TESTS)
+  return()
+endif()
+# The tests link park_code and demo_code, defined after this file.
+find_package(GTest REQUIRED)
 enable_testing()
 file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 add_executable(unit_tests ${UNIT_SOURCES})
-target_compile_options(unit_tests PRIVATE ${WARNINGS})
-target_link_libraries(unit_tests PRIVATE system_code host GTest::gtest GTest::gtest_main)
+target_link_libraries(unit_tests PRIVATE park_code demo_code parkdisk_linux_runtime parkdisk_warnings
+                                         PNG::PNG ZLIB::ZLIB GTest::gtest GTest::gtest_main)
 include(GoogleTest)
 gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 
-# End-to-end tests: each script under tests/e2e (Linux programs) and
-# tests/dosbox (the DOS programs in DOSBox, compared with the Linux ones).
+# Script tests: each tests/<kind>/test_*.sh, labelled with its kind. A script
+# that cannot run (its tool, a fixture or the DOS build missing) prints
+# "SKIP: reason" and ends with status 77. SCRIPT_TEST_PROPERTIES_<kind> adds
+# test properties for one kind.
 set(DOS_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "Where the DOS build put the .COM files")
-foreach(kind e2e dosbox tmux)
+set(SCRIPT_TEST_PROPERTIES_package RESOURCE_LOCK package_build TIMEOUT 900)
+foreach(kind e2e dosbox tmux firmware package)
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${kind}/test_*.sh)
   foreach(script IN LISTS scripts)
     get_filename_component(test_name ${script} NAME_WE)
     add_test(NAME ${kind}.${test_name} COMMAND bash ${script})
-    set_tests_properties(${kind}.${test_name} PROPERTIES LABELS ${kind} TIMEOUT 300
-      ENVIRONMENT "BIN=${CMAKE_BINARY_DIR};DOS_BIN=${DOS_BUILD_DIR};SRC=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0")
+    set_tests_properties(${kind}.${test_name} PROPERTIES LABELS ${kind} TIMEOUT 300 SKIP_RETURN_CODE 77
+      ENVIRONMENT "BIN=${CMAKE_BINARY_DIR};DOS_BIN=${DOS_BUILD_DIR};SRC=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0"
+      ${SCRIPT_TEST_PROPERTIES_${kind}})
   endforeach()
 endforeach()
 
@@ -73,13 +73,7 @@ endforeach()
 file(GLOB TEST_PROGRAM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/programs/*.cpp)
 foreach(source IN LISTS TEST_PROGRAM_SOURCES)
   get_filename_component(test_program ${source} NAME_WE)
-  add_executable(${test_program} ${source})
-  target_compile_options(${test_program} PRIVATE ${WARNINGS})
-  target_link_libraries(${test_program} PRIVATE system_code host)
+  string(TOUPPER ${test_program} dos_name)
+  string(SUBSTRING ${dos_name} 0 8 dos_name)
+  parkdisk_add_program(${test_program} ${dos_name} SOURCES ${source} LIBRARIES parkdisk_warnings)
 endforeach()
-
-# Fuzz targets (the fuzz preset): libFuzzer over the portable code and the emulated PC.
-option(FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
-if(FUZZ)
-  include(${CMAKE_SOURCE_DIR}/cmake/fuzz.cmake)
-endif()

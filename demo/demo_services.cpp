@@ -203,8 +203,8 @@ void services_session() {
     write_text(answers);
 }
 
-void services_usage() {
-    write_text_to(dos_stderr,
+void services_usage(uint16_t handle) {
+    write_text_to(handle,
                   "  MENU title entry...          a pop-up menu; prints the chosen entry or 27\n"
                   "  CRITICAL                     free space on A:, through the critical-error handler\n"
                   "  CRITFRAME function code      enters the critical-error handler as DOS does\n"

@@ -84,14 +84,17 @@ bool parse_number(const char* text, int16_t& value) {
     return true;
 }
 
-void print_usage() {
-    write_text_to(dos_stderr,
+// The usage, on handle: standard output when asked for, standard error
+// after a fault.
+void print_usage(uint16_t handle) {
+    write_text_to(handle,
                   "Usage: TKDEMO                 a menu of every dialog, critical errors, serial\n"
                   "       TKDEMO command [arguments]\n"
+                  "       TKDEMO /?              this text, with what the program is\n"
                   "  TOUR                         every dialog in turn\n");
-    for (const Command& c : commands) print_text_to(dos_stderr, "  %s %s\n", c.name, c.arguments);
-    services_usage();
-    write_text_to(dos_stderr,
+    for (const Command& c : commands) print_text_to(handle, "  %s %s\n", c.name, c.arguments);
+    services_usage(handle);
+    write_text_to(handle,
                   "Prints the result (and the edited text); the exit status is the result,\n"
                   "255 for a refused call or a malformed command line.\n");
 }
@@ -284,7 +287,7 @@ int refuse_command(const char* format, const char* first, const char* second) {
     write_text_to(dos_stderr, "TKDEMO: ");
     print_text_to(dos_stderr, format, first, second);
     write_text_to(dos_stderr, "\n");
-    print_usage();
+    print_usage(dos_stderr);
     return usage_status;
 }
 
@@ -293,6 +296,14 @@ int toolkit_demo_main() {
     read_command_tail(line);
     if (line.count == 0) {
         services_session();
+        return 0;
+    }
+    if (same_word(line.args[0], "/?")) {
+        write_text(
+            "Shows the text-window toolkit: framed windows, message boxes, line editors,\n"
+            "questions, a pop-up menu, the critical-error handler and the serial driver.\n"
+            "A command runs one toolkit call for a batch file and prints its result.\n\n");
+        print_usage(dos_stdout);
         return 0;
     }
     if (same_word(line.args[0], "TOUR")) {

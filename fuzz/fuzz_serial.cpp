@@ -2,9 +2,9 @@
 // writes, with the driver installed as a program installs it. Two kinds of
 // input, chosen by the first byte:
 // - bytes handed to the UART one at a time (interrupts on or off, zero bytes,
-//   backlogs past the ring's capacity): after every step serial_head and
-//   serial_tail are inside the ring and equal those of a model of the ring,
-//   and every read returns what the model does;
+//   backlogs past the ring's capacity): after every step serial_head,
+//   serial_tail and the count of dropped bytes equal those of a model of
+//   the ring, and every read returns what the model does;
 // - a line that delivers up to 4000 bytes at instruction boundaries chosen
 //   by the input while the reader reads and works: every byte arrives once
 //   and in order.
@@ -65,13 +65,20 @@ void checked_write(emu::Machine& m, const Port& p, int16_t value) {
                 "serial_write did not send the low byte to the data register");
 }
 
-// The ring as the driver's algorithm keeps it.
+// The ring as the driver's algorithm keeps it: a byte that finds 4095
+// waiting is dropped and counted.
 struct Ring {
     std::array<uint8_t, serial_ring_size> slots{};
     uint16_t head = 0, tail = 0;
+    uint16_t dropped = 0;
     void store(uint8_t b) {
+        const auto next = static_cast<uint16_t>((head + 1) % serial_ring_size);
+        if (next == tail) {
+            if (dropped != 0xFFFF) ++dropped;
+            return;
+        }
         slots[head] = b;
-        head = static_cast<uint16_t>((head + 1) % serial_ring_size);
+        head = next;
     }
     int16_t read() {
         if (head == tail) {
@@ -134,6 +141,9 @@ void single_bytes(fuzz::Pc& pc, const Port& port, FuzzedDataProvider& in) {
         fuzz::check(serial_head == model.head && serial_tail == model.tail,
                     "ring indices " + std::to_string(serial_head) + "/" + std::to_string(serial_tail) +
                         ", the model has " + std::to_string(model.head) + "/" + std::to_string(model.tail));
+        fuzz::check(serial_overruns == model.dropped, std::to_string(serial_overruns) +
+                                                          " bytes counted as dropped, the model dropped " +
+                                                          std::to_string(model.dropped));
     }
 }
 
@@ -189,6 +199,7 @@ void stream(fuzz::Pc& pc, const Port& port, FuzzedDataProvider& in) {
     fuzz::check(got == sent, std::to_string(sent.size()) + " bytes sent, " + std::to_string(got.size()) +
                                  " read, or not in order");
     fuzz::check(m.com(port.com).overruns == 0, "the UART overran");
+    fuzz::check(serial_overruns == 0 && serial_line_errors == 0, "losses counted where nothing was lost");
 }
 
 }  // namespace
@@ -203,6 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Port& port = serial_port == 1 ? com1 : com2;
     serial_head = 0;
     serial_tail = 0;
+    serial_overruns = 0;
+    serial_line_errors = 0;
     std::memset(serial_ring, 0xEE, sizeof serial_ring);  // stale slots would show
     open(port);
     if ((data[0] & 1U) == 0)

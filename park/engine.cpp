@@ -5,7 +5,6 @@ ParkState park_state;
 namespace {
 
 enum class Phase : uint8_t { query, park, after_park, finished };
-Phase phase = Phase::query;
 
 constexpr uint8_t int_fixed_disk = 0x13;
 
@@ -35,19 +34,26 @@ void park_drive(ParkState& state) {
 
 void park_sequence_start(ParkState& state) {
     state.drive = 0x80;
-    phase = Phase::query;
+    state.drives_not_parked = 0;
+    state.phase = static_cast<uint8_t>(Phase::query);
 }
 
 ParkEvent park_sequence_next(ParkState& state) {
-    switch (phase) {
+    auto next = [&state](Phase p, ParkEvent e) {
+        state.phase = static_cast<uint8_t>(p);
+        return e;
+    };
+    switch (static_cast<Phase>(state.phase)) {
         case Phase::query:
             query_drive(state);
-            if (state.drive == 0x80 && drive_missing(state)) {
-                phase = Phase::finished;
-                return ParkEvent::no_drive;
+            if (drive_missing(state)) {
+                // The first drive missing means no fixed disk at all; the
+                // second one reported but silent is said so, and its
+                // cylinder (the first drive's, left in CX) is not used.
+                return next(Phase::finished,
+                            state.drive == 0x80 ? ParkEvent::no_drive : ParkEvent::no_answer);
             }
-            phase = Phase::park;
-            return ParkEvent::queried;
+            return next(Phase::park, ParkEvent::queried);
         case Phase::park:
             // One beyond the highest cylinder; a drive whose highest cylinder
             // is already the last one the 10-bit field holds is parked there,
@@ -55,19 +61,21 @@ ParkEvent park_sequence_next(ParkState& state) {
             state.cylinder = static_cast<uint16_t>(state.cylinder + 1U);
             if (state.cylinder > highest_encodable_cylinder) state.cylinder = highest_encodable_cylinder;
             park_drive(state);
-            phase = Phase::after_park;
-            return ParkEvent::parked;
+            // Parked only when the firmware took the seek; otherwise the
+            // report gives the status byte of its reply.
+            if (state.registers.carry != 0) {
+                ++state.drives_not_parked;
+                return next(Phase::after_park, ParkEvent::not_parked);
+            }
+            return next(Phase::after_park, ParkEvent::parked);
         case Phase::after_park:
             if (state.drive == 0x80 && state.drive_count >= 2) {
                 // Only the first two drives are worked on, also when more are
                 // reported: the report has room for two.
                 state.drive = static_cast<uint16_t>(state.drive + 1U);
-                phase = Phase::query;
-                return ParkEvent::next_drive;
+                return next(Phase::query, ParkEvent::next_drive);
             }
-            phase = Phase::finished;
-            if (state.drive == 0x80) return ParkEvent::one_drive;
-            return ParkEvent::finished;
+            return next(Phase::finished, state.drive == 0x80 ? ParkEvent::one_drive : ParkEvent::finished);
         case Phase::finished: break;
     }
     return ParkEvent::finished;

@@ -6,4 +6,6 @@ PC_PROGRAM(park_console_main, "park_console",
            "Parks the heads of the fixed disks one cylinder beyond the last (the first\n"
            "two drives) and reports each drive as plain lines on standard output. It\n"
            "takes no arguments of its own; the options below set up the emulated PC it\n"
-           "runs on.\n")
+           "runs on.\n"
+           "Exit status 0 when every drive found was parked, 1 when a seek failed (the\n"
+           "drive's line says it was not parked and gives the status AH).\n")

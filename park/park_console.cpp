@@ -1,21 +1,66 @@
 #include "park/park_console.h"
 
+#include "park/command_line.h"
 #include "park/engine.h"
 #include "platform/helpers.h"
 
+// The report goes out as fixed texts, each with its own CR LF, and the
+// cylinders through a small decimal writer: no general formatter, which
+// keeps the program small.
+namespace {
+
+constexpr char usage[] =
+    "Parks the heads of the fixed disks.\r\n"
+    "\r\n"
+    "PARKCON [/?]\r\n"
+    "\r\n"
+    "Errorlevel 0 parked, 1 not parked.\r\n";
+
+// The texts whose one changing character is set before they go out.
+char query_text[] = "\r\nLast track on drive No 1 is .. ";
+constexpr uint16_t query_drive_at = 25;
+char not_parked_line[] = " - Not parked .. status XXh\r\n";
+constexpr uint16_t not_parked_status_at = 24;
+
+// Writes text, then the cylinder of the park state in decimal, then after.
+void out_cylinder(const char* text, const char* after) {
+    write_raw(text);
+    static char digits[6];  // five digits and the terminating zero, in BSS
+    char* p = digits + 5;
+    uint16_t value = park_state.cylinder;
+    do {
+        *--p = static_cast<char>('0' + value % 10U);
+        value = static_cast<uint16_t>(value / 10U);
+    } while (value != 0);
+    write_raw(p);
+    write_raw(after);
+}
+
+}  // namespace
+
 int park_console_main() {
+    const int16_t refused = park_command_line(usage);
+    if (refused >= 0) return refused;
     ParkState& s = park_state;
     park_sequence_start(s);
     for (;;) {
         switch (park_sequence_next(s)) {
             case ParkEvent::queried:
-                print_text("\nLast track on drive No %x is .. %u - ", s.drive - 0x7FU, s.cylinder);
+                query_text[query_drive_at] = static_cast<char>('0' + (s.drive - 0x7FU));
+                out_cylinder(query_text, "");
                 break;
-            case ParkEvent::parked: print_text("Parked at track %d\n", s.cylinder); break;
+            // The query line's " - " comes with what follows it.
+            case ParkEvent::parked: out_cylinder(" - Parked at track ", "\r\n"); break;
+            case ParkEvent::not_parked:
+                not_parked_line[not_parked_status_at] = hex_digit(s.registers.ah() >> 4U);
+                not_parked_line[not_parked_status_at + 1] = hex_digit(s.registers.ah() & 0xFU);
+                write_raw(not_parked_line);
+                break;
+            case ParkEvent::no_answer: write_raw("\r\nDrive No 2 does not answer .. \r\n"); break;
             case ParkEvent::next_drive: break;
-            case ParkEvent::one_drive: print_text("\nOnly one hard drive installed .. \n"); break;
-            case ParkEvent::no_drive: print_text("\nNo hard drive installed .. \n"); break;
-            case ParkEvent::finished: return 0;
+            case ParkEvent::one_drive: write_raw("\r\nOnly one hard drive installed .. \r\n"); break;
+            case ParkEvent::no_drive: write_raw("\r\nNo hard drive installed .. \r\n"); break;
+            case ParkEvent::finished: return park_exit_status(s);
         }
     }
 }

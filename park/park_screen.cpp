@@ -1,5 +1,6 @@
 #include "park/park_screen.h"
 
+#include "park/command_line.h"
 #include "park/engine.h"
 #include "platform/helpers.h"
 #include "platform/screen.h"
@@ -45,7 +46,12 @@ void report_query(ParkState& s) {
 }
 
 void report_park(const ParkState& s) {
-    format_text(report_line, sizeof report_line, "Parked at track %d", s.cylinder);
+    if (s.registers.carry != 0) {
+        format_text(report_line, sizeof report_line, not_parked_text, hex_digit(s.registers.ah() >> 4U),
+                    hex_digit(s.registers.ah() & 0xFU));
+    } else {
+        format_text(report_line, sizeof report_line, "Parked at track %d", s.cylinder);
+    }
     set_text_colour(colour_park_line);
     write_at(s.report_row, static_cast<int16_t>(s.report_column + 8), report_line);
     set_text_colour(colour_text);
@@ -57,13 +63,28 @@ void report_notice(ParkState& s, const char* notice) {
     write_at(s.report_row, static_cast<int16_t>(s.report_column + 3), report_line);
 }
 
+constexpr char usage[] =
+    "Parks the heads of the fixed disks beyond their last cylinder, shows what\r\n"
+    "it did in a window and waits for a key.\r\n"
+    "\r\n"
+    "PARKSCR [/?]\r\n"
+    "\r\n"
+    "Errorlevel 0: every drive found was parked (or none was found)\r\n"
+    "           1: a seek failed: that drive was not parked\r\n";
+
 // The park sequence, each step's report in the window.
 void park_all(ParkState& s) {
     park_sequence_start(s);
     for (;;) {
         switch (park_sequence_next(s)) {
             case ParkEvent::queried: report_query(s); break;
-            case ParkEvent::parked: report_park(s); break;
+            case ParkEvent::parked:
+            case ParkEvent::not_parked: report_park(s); break;
+            case ParkEvent::no_answer:
+                // In the place of the query line; no park line follows.
+                format_text(report_line, sizeof report_line, no_answer_text, s.drive - 0x7FU);
+                write_at(s.report_row, static_cast<int16_t>(s.report_column + 1), report_line);
+                break;
             case ParkEvent::next_drive: s.report_row = static_cast<int16_t>(s.report_row + 2); break;
             case ParkEvent::one_drive: report_notice(s, "Only one hard drive installed .. "); break;
             case ParkEvent::no_drive: report_notice(s, "No hard drive installed .. "); break;
@@ -75,6 +96,8 @@ void park_all(ParkState& s) {
 }  // namespace
 
 int park_screen_main() {
+    const int16_t refused = park_command_line(usage);
+    if (refused >= 0) return refused;
     ParkState& s = park_state;
     start_position = scr_get_text_position();
     detect_display();
@@ -97,5 +120,5 @@ int park_screen_main() {
     if (display_kind != 0) scr_remap_palette(1, colour_blue);
     scr_set_text_window(1, 1, 25, 80);
     scr_set_text_position(start_position.row, start_position.column);
-    return 0;
+    return park_exit_status(s);
 }

@@ -102,6 +102,8 @@ void write_text_to(uint16_t handle, const char* text) {
 
 void write_text(const char* text) { write_text_to(dos_stdout, text); }
 
+void write_raw(const char* text) { pc::dos_write(dos_stdout, text, text_length(text)); }
+
 namespace {
 
 void print_text_v(uint16_t handle, const char* format, va_list args) {

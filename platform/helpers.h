@@ -34,3 +34,6 @@ void print_text_to(uint16_t handle, const char* format, ...);
 void write_text(const char* text);
 // The same to a DOS file handle.
 void write_text_to(uint16_t handle, const char* text);
+// Writes text to standard output as it stands: the text carries its own
+// CR LF line ends.
+void write_raw(const char* text);

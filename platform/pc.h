@@ -153,17 +153,19 @@ inline constexpr uint8_t longest_command_tail = 254;
 // A program's entry. Each program's entry file says PC_PROGRAM(function,
 // name, help): on DOS the start-up code calls the function and ends the
 // program with its result; on Linux a host main sets up the emulated PC from
-// the command line, then does the same. help is the program's own part of
-// the Linux --help text (what it does, its arguments); the DOS build leaves
-// it out.
+// the command line, then does the same. help, which may be left out, is the
+// program's own part of the Linux --help text: its usage line, what it does,
+// its arguments. The DOS build leaves it out.
 using ProgramEntry = int (*)();
 #if defined(PC_TARGET_DOS)
-#define PC_PROGRAM(entry, name, help) \
+#define PC_PROGRAM(entry, name, ...) \
     extern "C" int program_main() { return (entry)(); }
 #else
 namespace host {
-int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help);
+int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help = nullptr);
 }
-#define PC_PROGRAM(entry, name, help) \
-    int main(int argc, char** argv) { return host::run_program(argc, argv, (entry), (name), (help)); }
+#define PC_PROGRAM(entry, name, ...)                                                     \
+    int main(int argc, char** argv) {                                                    \
+        return host::run_program(argc, argv, (entry), (name)__VA_OPT__(, ) __VA_ARGS__); \
+    }
 #endif

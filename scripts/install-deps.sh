@@ -3,9 +3,11 @@
 # Usage: scripts/install-deps.sh run|test
 set -euo pipefail
 
-run_packages=(g++ make cmake pkg-config libncurses-dev libgtest-dev ncurses-base)
-test_packages=("${run_packages[@]}" g++-multilib binutils dosbox tmux clang libclang-rt-14-dev python3 procps)
+run_packages=(g++ make cmake pkg-config libncurses-dev libgtest-dev ncurses-base libpng-dev zlib1g-dev console-data)
+test_packages=("${run_packages[@]}" g++-multilib binutils dosbox tmux clang libclang-rt-14-dev python3 procps
+  qemu-system-x86 seabios bochs bochsbios vgabios bochs-term nasm mtools dosfstools zip unzip)
 
+test_packages+=(dpkg-dev file man-db)  # the Debian package test: cpack, dpkg-shlibdeps, man
 case "${1:-test}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
@@ -24,6 +26,7 @@ if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null 2>&1 || { echo "need root (or sudo) to install: ${missing[*]}" >&2; exit 1; }
   sudo=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# env, not the environment: sudo resets it, and console-data asks questions
+# unless debconf is told that nobody answers.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -6,12 +6,12 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake --preset dos >/dev/null
+cmake --preset dos -DPARKDISK_WERROR=ON >/dev/null
 cmake --build --preset dos -j "$jobs"
-cmake --preset linux >/dev/null
+cmake --preset linux -DPARKDISK_WERROR=ON >/dev/null
 cmake --build --preset linux -j "$jobs"
 if [ -f CMakePresets.json ] && grep -q '"name": "fuzz"' CMakePresets.json; then
-  cmake --preset fuzz >/dev/null
+  cmake --preset fuzz -DPARKDISK_WERROR=ON >/dev/null
   cmake --build --preset fuzz -j "$jobs"
 fi
 

@@ -6,14 +6,30 @@ int16_t serial_port = 0;
 uint8_t serial_ring[serial_ring_size];
 uint16_t serial_head = 0;
 uint16_t serial_tail = 0;
+uint16_t serial_overruns = 0;
+uint16_t serial_line_errors = 0;
 
 namespace {
 
 constexpr uint16_t data_register = 0;
 constexpr uint16_t line_status_register = 5;
+constexpr uint8_t line_errors = 0x0E;  // overrun, parity and framing error
 constexpr uint8_t transmitter_empty = 0x20;
 constexpr uint16_t pic_command = 0x20;
 constexpr uint8_t end_of_interrupt = 0x20;
+
+// Called with interrupts disabled.
+void count(uint16_t& counter) {
+    if (counter != 0xFFFF) ++counter;
+}
+
+uint16_t take(uint16_t& counter) {
+    pc::disable_interrupts();
+    const uint16_t n = counter;
+    counter = 0;
+    pc::enable_interrupts();
+    return n;
+}
 
 }  // namespace
 
@@ -21,16 +37,25 @@ uint16_t serial_base() { return serial_port == 1 ? com1_base : com2_base; }
 
 void serial_receive_isr() {
     pc::enable_interrupts();
-    const uint8_t byte = pc::port_in(static_cast<uint16_t>(serial_base() + data_register));
+    const uint16_t base = serial_base();
+    // The status first: its error bits describe the byte in the data register.
+    const uint8_t status = pc::port_in(static_cast<uint16_t>(base + line_status_register));
+    const uint8_t byte = pc::port_in(static_cast<uint16_t>(base + data_register));
     pc::disable_interrupts();
-    serial_ring[serial_head] = byte;
-    ++serial_head;
-    if (serial_head == serial_ring_size) serial_head = 0;
+    if ((status & line_errors) != 0) count(serial_line_errors);
+    auto next = static_cast<uint16_t>(serial_head + 1);
+    if (next == serial_ring_size) next = 0;
+    if (next == serial_tail) {
+        count(serial_overruns);  // full: the 4095 waiting bytes stay
+    } else {
+        serial_ring[serial_head] = byte;
+        serial_head = next;
+    }
     pc::enable_interrupts();
     pc::port_out(pic_command, end_of_interrupt);
 }
 
-int16_t serial_read() {
+int16_t serial_read_byte() {
     pc::disable_interrupts();
     if (serial_tail == serial_head) {
         serial_head = 0;
@@ -42,8 +67,16 @@ int16_t serial_read() {
     ++serial_tail;
     if (serial_tail == serial_ring_size) serial_tail = 0;
     pc::enable_interrupts();
-    return byte == 0 ? int16_t{-1} : static_cast<int16_t>(byte);
+    return byte;
 }
+
+int16_t serial_read() {
+    const int16_t byte = serial_read_byte();
+    return byte == 0 ? int16_t{-1} : byte;
+}
+
+uint16_t serial_take_overruns() { return take(serial_overruns); }
+uint16_t serial_take_line_errors() { return take(serial_line_errors); }
 
 int16_t serial_write(int16_t value) {
     const uint16_t base = serial_base();

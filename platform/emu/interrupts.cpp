@@ -72,25 +72,29 @@ void Machine::update_irq_lines() {
     for (const Uart& u : uarts) pic.set_line(u.irq(), u.irq_line());
 }
 
-void Machine::receive_serial(int com_number, uint8_t byte) {
-    com(com_number).receive(byte);
+void Machine::receive_serial(int com_number, uint8_t byte, uint8_t errors) {
+    com(com_number).receive(byte, errors);
     update_irq_lines();
     take_interrupts();
 }
 
-void Machine::run_vector(uint8_t number) {
+// Enters the program's routine when vector number points to one: the
+// processor pushes the flags, clears IF and enters; IRET puts the flags back.
+bool Machine::enter_routine(uint8_t number) {
     const pc::FarPointer v = vector(number);
     const auto it = routines_.find(linear(v.segment, v.offset));
-    if (it != routines_.end()) {
-        // The processor pushes the flags, clears IF and enters; IRET puts
-        // the flags back.
-        const bool was = interrupts_enabled;
-        interrupts_enabled = false;
-        it->second();
-        interrupts_enabled = was;
-        return;
-    }
+    if (it == routines_.end()) return false;
+    const bool was = interrupts_enabled;
+    interrupts_enabled = false;
+    it->second();
+    interrupts_enabled = was;
+    return true;
+}
+
+void Machine::run_vector(uint8_t number) {
+    if (enter_routine(number)) return;
     // The BIOS's handler of an unused hardware line ends the interrupt.
+    const pc::FarPointer v = vector(number);
     if (v.segment == bios_irq.segment && v.offset == bios_irq.offset) pic.write(0x20, 0x20);
 }
 
@@ -109,32 +113,39 @@ void Machine::take_interrupts() {
 
 void Machine::service_interrupts() {
     if (on_service) on_service();
-    // Bytes waiting on a connected line move into an empty receiver, each
-    // taken by its interrupt before the next one comes. A receiver whose
-    // byte is not read holds the line back, so a link loses nothing.
-    if (!polling_links_) {
-        polling_links_ = true;
-        for (Uart& u : uarts) {
-            // The far end sends while the port says it is ready (DTR).
-            while (u.link != nullptr && !u.holds_byte() && (u.mcr() & 0x01U) != 0) {
-                const std::optional<uint8_t> b = u.link->receive(u.bits_per_second(), u.bits_per_byte());
-                if (!b) break;
-                u.receive(*b);
-                update_irq_lines();
-                take_interrupts();
-            }
+    // Bytes due on a connected line come into the receiver, each taken by
+    // its interrupt (if the machine takes it) before the next one comes.
+    // A link that waits for the receiver is held back while the receiver's
+    // byte is not read, and is not asked again inside the interrupt routine
+    // its byte started, so it loses nothing. A real line is asked at every
+    // boundary, the interrupt routine's own included: a byte due before the
+    // last was read overruns the receiver. (Nesting is bounded: an interrupt
+    // in service is not taken again.)
+    const bool nested = polling_links_;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{polling_links_, nested};
+    polling_links_ = true;
+    for (Uart& u : uarts) {
+        if (u.link == nullptr || (nested && u.link->waits_for_receiver())) continue;
+        // The far end sends while the port says it is ready (DTR).
+        while (u.link != nullptr && (!u.holds_byte() || !u.link->waits_for_receiver()) &&
+               (u.mcr() & 0x01U) != 0) {
+            const std::optional<uint8_t> b = u.link->receive(u.bits_per_second(), u.bits_per_byte());
+            if (!b) break;
+            u.receive(*b);
+            update_irq_lines();
+            take_interrupts();
         }
-        polling_links_ = false;
     }
     take_interrupts();
 }
 
 // --- critical errors ---
 
-void Machine::set_critical_handler(pc::CriticalErrorHandler handler) {
-    critical_handler_ = handler;
-    set_vector(0x24, critical_entry_address);
-}
+void Machine::set_critical_handler(pc::CriticalErrorHandler handler) { critical_handler_ = handler; }
 
 pc::FarPointer Machine::critical_entry() const { return critical_entry_address; }
 

@@ -76,7 +76,10 @@ Machine::Machine(Config config) : config_(std::move(config)), memory_(memory_siz
     // Equipment word: bits 4-5 give the initial video mode (10b colour 80x25,
     // 11b monochrome); one diskette drive (bit 0, bits 6-7 = 0).
     write16(bda_equipment, static_cast<uint16_t>(is_mono() ? 0x0031 : 0x0021));
-    write8(bda_disk_count, static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size()));
+    // DOSBox keeps 2 there whatever is mounted.
+    write8(bda_disk_count, config_.firmware == Firmware::dosbox
+                               ? 2
+                               : static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size()));
     set_video_mode(is_mono() ? 7 : 3);
 
     const int row = config_.cursor_row < 1 ? 1 : (config_.cursor_row > 25 ? 25 : config_.cursor_row);
@@ -118,9 +121,14 @@ void Machine::write8(uint32_t address, uint8_t value) {
     if (address >= 0xB0000U && address < 0xC0000U) video_used = true;
     memory_[address] = value;
 }
+// A word read is one access: the tick count is brought up to date once, so
+// its two bytes come from the same count.
 uint16_t Machine::read16(uint32_t address) {
-    const uint8_t lo = read8(address);
-    return static_cast<uint16_t>(lo | (read8(address + 1) << 8U));
+    address &= memory_size - 1U;
+    const uint32_t next = (address + 1U) & (memory_size - 1U);
+    if ((address >= bda_ticks && address <= bda_midnight) || (next >= bda_ticks && next <= bda_midnight))
+        update_ticks();
+    return static_cast<uint16_t>(memory_[address] | (memory_[next] << 8U));
 }
 void Machine::write16(uint32_t address, uint16_t value) {
     write8(address, static_cast<uint8_t>(value & 0xFFU));
@@ -237,18 +245,22 @@ uint16_t Machine::interrupt(uint8_t number, const RegisterBlock& in, RegisterBlo
         if (on_call) on_call(calls[index]);
         out = r;
     };
+    unimplemented_call_ = false;
     try {
-        switch (number) {
-            case 0x10: int10(r, flags); break;
-            case 0x13: int13(r, flags); break;
-            case 0x21: int21(r, flags); break;
-            default: break;  // no handler: an IRET that changes nothing
+        if (!enter_routine(number)) {
+            switch (number) {
+                case 0x10: int10(r, flags); break;
+                case 0x13: int13(r, flags); break;
+                case 0x21: int21(r, flags); break;
+                default: not_implemented(); break;  // answered by an IRET that changes nothing
+            }
         }
     } catch (const ProgramExit&) {
         finish();
         throw;
     }
     finish();
+    if (unimplemented_call_) unimplemented.push_back(calls[index]);
     return flags;
 }
 
@@ -298,26 +310,62 @@ void Machine::int10(RegisterBlock& r, uint16_t& flags) {
                         r.set_cl(static_cast<uint8_t>(v));
                     }
                     break;
-                default: break;
+                default: not_implemented(); break;
             }
             break;
         case 0x12:  // alternate select; BL=10h: EGA information
-            if (r.bl() == 0x10 && has_palette()) {
+            if (r.bl() != 0x10) {
+                not_implemented();
+            } else if (has_palette()) {
                 r.bx = 0x0003;  // colour monitor, 256 KiB
                 r.cx = 0x0009;  // feature bits 0, switches 1001b
             }
             break;
         case 0x1A:  // display combination (VGA only)
-            if (r.al() == 0x00 && is_vga()) {
+            if (r.al() != 0x00) {
+                not_implemented();
+            } else if (is_vga()) {
                 r.set_al(0x1A);
                 r.bx = 0x0008;  // VGA with analog colour display, no second display
             }
             break;
-        default: break;
+        default: not_implemented(); break;
     }
 }
 
+namespace {
+
+// The geometry a firmware reports for a disk: the real firmwares translate a
+// disk of more than 1024 cylinders by doubling the heads (halving the
+// cylinders) until the cylinders fit or the heads would pass 256.
+Disk logical_geometry(const Disk& d, Firmware firmware) {
+    Disk g = d;
+    if (firmware != Firmware::seabios && firmware != Firmware::bochs) return g;
+    while (g.cylinders > 1024 && g.heads <= 128) {
+        g.cylinders = static_cast<uint16_t>(g.cylinders / 2U);
+        g.heads = static_cast<uint16_t>(g.heads * 2U);
+    }
+    return g;
+}
+
+// The highest cylinder a parameters reply gives, before it is cut to the
+// 10 bits of CX.
+uint16_t reported_highest(const Disk& g, Firmware firmware) {
+    const uint16_t cylinders = g.cylinders > 1024 ? 1024 : g.cylinders;
+    switch (firmware) {
+        case Firmware::dosbox: return static_cast<uint16_t>((g.cylinders - 1U) & 0x3FFU);  // modulo 1024
+        case Firmware::seabios: return static_cast<uint16_t>(cylinders - 2U);  // keeps the last one back
+        case Firmware::bochs:
+        case Firmware::strict: break;
+    }
+    return static_cast<uint16_t>(cylinders - 1U);
+}
+
+}  // namespace
+
 void Machine::int13(RegisterBlock& r, uint16_t& flags) {
+    const Firmware firmware = config_.firmware;
+    const bool real_bios = firmware == Firmware::seabios || firmware == Firmware::bochs;
     const uint8_t drive = r.dl();
     const bool fixed = (drive & 0x80U) != 0;
     const size_t index = drive & 0x7FU;
@@ -326,27 +374,41 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
         r.set_ah(status);
         flags |= pc::carry_flag;
     };
+    // What a function the firmware does not have answers.
+    const uint8_t unknown_function = firmware == Firmware::dosbox ? 0xFF : 0x01;
     switch (r.ah()) {
         case 0x08: {  // read drive parameters
             if (disk == nullptr) {
-                fail(0x07);  // drive parameter activity failed; every other register as it was
+                // Every other register as it was: the real firmwares say
+                // invalid parameter, the others drive parameter activity failed.
+                fail(real_bios ? 0x01 : 0x07);
                 break;
             }
-            // Cylinder numbers go up to 1023 in the 10-bit field; a larger
-            // drive reports 1023 as its highest, as real firmware does.
-            uint16_t highest = static_cast<uint16_t>(disk->geometry.cylinders - 1U);
-            if (highest > 1023) highest = 1023;
+            const Disk g = logical_geometry(disk->geometry, firmware);
+            const uint16_t highest = reported_highest(g, firmware);
             r.ax = 0;
-            r.set_bl(0);
+            if (!real_bios) r.set_bl(0);
             r.set_ch(static_cast<uint8_t>(highest & 0xFFU));
-            r.set_cl(static_cast<uint8_t>(((highest >> 2U) & 0xC0U) | (disk->geometry.sectors & 0x3FU)));
-            r.set_dh(static_cast<uint8_t>(disk->geometry.heads - 1U));
-            r.set_dl(static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size()));
+            r.set_cl(static_cast<uint8_t>(((highest >> 2U) & 0xC0U) | (g.sectors & 0x3FU)));
+            r.set_dh(static_cast<uint8_t>(g.heads - 1U));
+            // DOSBox counts the disks mounted; the others give the count
+            // the BIOS keeps at 0040:0075.
+            r.set_dl(firmware == Firmware::dosbox
+                         ? static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size())
+                         : memory_[bda_disk_count]);
             break;
         }
         case 0x0C: {  // seek
+            if (firmware == Firmware::dosbox) {
+                fail(unknown_function);  // not implemented
+                break;
+            }
             if (disk == nullptr) {
                 fail(0x01);
+                break;
+            }
+            if (real_bios) {
+                r.set_ah(0);  // answered without a range check, nothing moves
                 break;
             }
             const auto cylinder = static_cast<uint16_t>(r.ch() | ((r.cl() & 0xC0U) << 2U));
@@ -362,8 +424,24 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
             r.set_ah(0);
             break;
         }
+        case 0x15:  // disk type: the real firmwares give (cylinders - 1) x heads x sectors
+            if (!real_bios) {
+                not_implemented();
+                fail(unknown_function);
+            } else if (disk == nullptr) {
+                fail(0x01);
+            } else {
+                const Disk g = logical_geometry(disk->geometry, firmware);
+                const uint32_t cylinders = g.cylinders > 1024 ? 1024 : g.cylinders;
+                const uint32_t sectors = (cylinders - 1U) * g.heads * g.sectors;
+                r.set_ah(0x03);  // a fixed disk
+                r.cx = static_cast<uint16_t>(sectors >> 16U);
+                r.dx = static_cast<uint16_t>(sectors & 0xFFFFU);
+            }
+            break;
         default:
-            fail(0x01);  // invalid function
+            not_implemented();
+            fail(unknown_function);
             break;
     }
     if (config_.disk_error) {
@@ -423,11 +501,14 @@ void Machine::teletype(uint8_t ch) {
             }
             break;
     }
-    if (row >= 25) {  // scroll the whole page up, the new row in attribute 07h
+    if (row >= 25) {
+        // Scroll the whole page up; the new row takes the attribute of the
+        // cell at the cursor (bottom row, its new column), as the BIOS does.
+        const uint8_t attribute = memory_[base + 2U * static_cast<uint32_t>(24 * 80 + col) + 1U];
         for (uint32_t i = 0; i < 24U * 160U; ++i) memory_[base + i] = memory_[base + 160 + i];
         for (uint32_t i = 24U * 160U; i < 4000U; i += 2) {
             memory_[base + i] = ' ';
-            memory_[base + i + 1] = 0x07;
+            memory_[base + i + 1] = attribute;
         }
         row = 24;
     }
@@ -472,12 +553,22 @@ void Machine::int21(RegisterBlock& r, uint16_t& flags) {
         case 0x08:  // console input without echo
             r.set_al(*next_key(true));
             break;
-        case 0x25:  // set vector AL to DS:DX (DS: the program's segment)
-            set_vector(r.al(), pc::FarPointer{r.dx, psp});
+        case 0x25:  // set vector AL to DS:DX
+            set_vector(r.al(), pc::FarPointer{r.dx, ds});
             break;
-        case 0x35:  // get vector AL: ES:BX (ES is not part of the block)
-            r.bx = vector(r.al()).offset;
+        case 0x35: {  // get vector AL: ES:BX
+            const pc::FarPointer v = vector(r.al());
+            r.bx = v.offset;
+            es = v.segment;
             break;
+        }
+        case 0x40: {  // write CX bytes at DS:DX to handle BX
+            std::string bytes(r.cx, '\0');
+            for (uint16_t i = 0; i < r.cx; ++i)
+                bytes[i] = static_cast<char>(read8(linear(ds, static_cast<uint16_t>(r.dx + i))));
+            r.ax = dos_write(r.bx, bytes.data(), r.cx);
+            break;
+        }
         case 0x30:  // DOS version: 5.0
             r.ax = 0x0005;
             r.bx = 0xFF00;
@@ -495,6 +586,7 @@ void Machine::int21(RegisterBlock& r, uint16_t& flags) {
         case 0x4C:  // end of program
             throw ProgramExit{r.al()};
         default:  // an unknown function: DOS answers AL=0
+            not_implemented();
             r.set_al(0);
             break;
     }

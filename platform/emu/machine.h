@@ -31,12 +31,18 @@ struct Disk {
     uint8_t sectors = 0;     // 1 to 63
 };
 
+// How the fixed-disk firmware answers INT 13h (see the README's table):
+// strict, the default: a controller that refuses a seek beyond the landing
+// cylinder; dosbox, seabios, bochs: as those firmwares were measured.
+enum class Firmware : uint8_t { strict, dosbox, seabios, bochs };
+
 struct Config {
     std::vector<Disk> disks{{615, 4, 17}, {820, 6, 26}};
     std::optional<uint8_t> disk_error;  // every INT 13h call fails with this AH
     Display display = Display::vga;
     int cursor_row = 1;  // 1-based text cursor at start
     int cursor_column = 1;
+    Firmware firmware = Firmware::strict;
 };
 
 // One firmware interrupt as the program raised it and as it came back.
@@ -107,12 +113,20 @@ class Machine {
     [[nodiscard]] std::string text_at(int row, int column, int count) const;
 
     // --- firmware and DOS ---
+    // A software interrupt, through the vector table: a routine the program
+    // installed there is entered; any other vector reaches the emulated
+    // BIOS or DOS.
     uint16_t interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out);
     std::vector<CallRecord> calls;                   // every interrupt raised
+    std::vector<CallRecord> unimplemented;           // calls the emulated PC has no answer for
     std::function<void(const CallRecord&)> on_call;  // e.g. the trace writer
     [[nodiscard]] std::vector<CallRecord> calls_to(uint8_t number) const;
 
     uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count);
+    // DS and ES of the program's DOS calls, which the register block does not
+    // carry: DS:DX of functions 25h and 40h, ES:BX of the reply of 35h.
+    uint16_t ds = psp;
+    uint16_t es = psp;
 
     // --- video state (BIOS state lives in the BIOS data area) ---
     [[nodiscard]] uint8_t video_mode() const;
@@ -178,9 +192,10 @@ class Machine {
     Pic pic;
     std::array<Uart, 2> uarts{Uart{0x3F8, 4}, Uart{0x2F8, 3}};  // COM1 (IRQ4), COM2 (IRQ3)
     Uart& com(int number) { return uarts[static_cast<size_t>(number - 1)]; }
-    // A byte arrives on the line of COM1 or COM2 now; its interrupt is taken
-    // at once if the machine would take it.
-    void receive_serial(int com_number, uint8_t byte);
+    // A byte arrives on the line of COM1 or COM2 now, with the line errors
+    // it met (Uart::receive); its interrupt is taken at once if the machine
+    // would take it.
+    void receive_serial(int com_number, uint8_t byte, uint8_t errors = 0);
     // An instruction boundary: pulls bytes from connected serial links (while
     // the port holds DTR up) and
     // takes the interrupts that are due. The PC layer calls it on each call.
@@ -201,7 +216,8 @@ class Machine {
     // Disk calls on drive A: meet a DOS critical error with this code
     // (2 = drive not ready), handed to the INT 24h handler.
     std::optional<uint8_t> critical_error_code;
-    // The INT 24h entry of the PC layer: calls handler, or ends the failing
+    // The handler that the INT 24h entry of the PC layer (critical_entry(),
+    // which the program puts into vector 24h) calls; it may end the failing
     // DOS call through the fail return.
     void set_critical_handler(pc::CriticalErrorHandler handler);
     [[nodiscard]] pc::FarPointer critical_entry() const;
@@ -227,6 +243,8 @@ class Machine {
     void update_irq_lines();
     void take_interrupts();
     void run_vector(uint8_t number);
+    bool enter_routine(uint8_t number);
+    void not_implemented() { unimplemented_call_ = true; }
     bool critical_disk_call(RegisterBlock& r, uint16_t& flags);
     uint8_t dos_critical_prompt(uint16_t device_word, uint16_t error_word);
 
@@ -236,10 +254,11 @@ class Machine {
     bool ticks_started_ = false;
     bool idle_polling_ = false;
     std::chrono::steady_clock::time_point idle_since_{};
+    bool polling_links_ = false;                         // inside service_interrupts' link loop
     std::map<uint32_t, pc::InterruptRoutine> routines_;  // entry address -> routine
     pc::CriticalErrorHandler critical_handler_ = nullptr;
     int critical_depth_ = 0;
-    bool polling_links_ = false;
+    bool unimplemented_call_ = false;
 };
 
 // The machine that the PC layer of the Linux build talks to.

@@ -28,9 +28,10 @@ uint8_t peek_byte(uint16_t segment, uint16_t offset) {
 uint16_t peek_word(uint16_t segment, uint16_t offset) {
     emu::Machine& m = emu::machine();
     m.service_interrupts();
-    return static_cast<uint16_t>(
-        m.read8(emu::Machine::linear(segment, offset)) |
-        (m.read8(emu::Machine::linear(segment, static_cast<uint16_t>(offset + 1))) << 8U));
+    if (offset == 0xFFFF)  // the second byte wraps to offset 0 of the segment
+        return static_cast<uint16_t>(m.read8(emu::Machine::linear(segment, offset)) |
+                                     (m.read8(emu::Machine::linear(segment, 0)) << 8U));
+    return m.read16(emu::Machine::linear(segment, offset));
 }
 void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) {
     emu::machine().service_interrupts();

@@ -1,38 +1,27 @@
-// The PC layer's vector and critical-error calls over the emulated PC. The
-// vector calls are logged as the DOS calls they are on DOS (functions 25h
-// and 35h); DS and ES are not part of the register block.
+// The PC layer's vector and critical-error calls over the emulated PC: the
+// vector calls are the DOS calls they are on DOS (functions 25h and 35h),
+// with DS and ES, which the register block does not carry, set and read on
+// the side.
 #include "platform/emu/machine.h"
 #include "platform/pc.h"
 
 namespace pc {
-namespace {
-
-void log_dos_call(uint16_t ax, uint16_t dx, uint16_t bx_out) {
-    emu::Machine& m = emu::machine();
-    RegisterBlock r{};
-    r.ax = ax;
-    r.dx = dx;
-    emu::CallRecord record{0x21, r, r, 0x0202};
-    record.out.bx = bx_out;
-    m.calls.push_back(record);
-    if (m.on_call) m.on_call(record);
-}
-
-}  // namespace
 
 FarPointer get_interrupt_vector(uint8_t number) {
-    emu::Machine& m = emu::machine();
-    m.service_interrupts();
-    const FarPointer v = m.vector(number);
-    log_dos_call(static_cast<uint16_t>(0x3500U | number), 0, v.offset);
-    return v;
+    RegisterBlock r{};
+    r.ax = static_cast<uint16_t>(0x3500U | number);
+    firmware_interrupt(0x21, r, r);
+    return {r.bx, emu::machine().es};
 }
 
 void set_interrupt_vector(uint8_t number, FarPointer vector) {
     emu::Machine& m = emu::machine();
-    m.service_interrupts();
-    log_dos_call(static_cast<uint16_t>(0x2500U | number), vector.offset, 0);
-    m.set_vector(number, vector);
+    RegisterBlock r{};
+    r.ax = static_cast<uint16_t>(0x2500U | number);
+    r.dx = vector.offset;
+    m.ds = vector.segment;
+    firmware_interrupt(0x21, r, r);
+    m.ds = emu::Machine::psp;
 }
 
 void set_interrupt_routine(uint8_t number, InterruptRoutine routine) {
@@ -41,8 +30,7 @@ void set_interrupt_routine(uint8_t number, InterruptRoutine routine) {
 
 void set_critical_error_handler(CriticalErrorHandler handler) {
     emu::Machine& m = emu::machine();
-    m.service_interrupts();
-    log_dos_call(0x2524, m.critical_entry().offset, 0);
+    set_interrupt_vector(0x24, m.critical_entry());
     m.set_critical_handler(handler);
 }
 

@@ -12,7 +12,7 @@ int Uart::bits_per_byte() const {
 // Interrupt identification, highest priority first: line status, received
 // data, transmitter empty; 01h when nothing is pending.
 uint8_t Uart::pending_cause() const {
-    if ((ier_ & 0x04U) != 0 && (lsr_ & lsr_overrun) != 0) return 0x06;
+    if ((ier_ & 0x04U) != 0 && (lsr_ & lsr_errors) != 0) return 0x06;
     if ((ier_ & 0x01U) != 0 && (lsr_ & lsr_data_ready) != 0) return 0x04;
     if ((ier_ & 0x02U) != 0 && thr_interrupt_) return 0x02;
     return 0x01;
@@ -37,7 +37,7 @@ uint8_t Uart::read(uint16_t port) {
         case modem_control: return mcr_;
         case line_status: {
             const uint8_t v = lsr_;
-            lsr_ &= static_cast<uint8_t>(~lsr_overrun);
+            lsr_ &= static_cast<uint8_t>(~lsr_errors);
             return v;
         }
         case modem_status:
@@ -84,13 +84,14 @@ void Uart::write(uint16_t port, uint8_t value) {
     }
 }
 
-void Uart::receive(uint8_t byte) {
+void Uart::receive(uint8_t byte, uint8_t errors) {
     if ((lsr_ & lsr_data_ready) != 0) {
         lsr_ |= lsr_overrun;
         ++overruns;
     }
     rbr_ = byte;
-    lsr_ |= lsr_data_ready;
+    lsr_ |=
+        static_cast<uint8_t>(lsr_data_ready | (errors & (lsr_parity_error | lsr_framing_error | lsr_break)));
 }
 
 }  // namespace emu

@@ -22,6 +22,11 @@ class SerialLink {
     // and bits_per_byte describe the line as the program has set it up.
     virtual std::optional<uint8_t> receive(uint32_t bits_per_second, int bits_per_byte) = 0;
     virtual void send(uint8_t byte) = 0;
+    // True (sockets, files): the far end holds its next byte back while the
+    // receiver still holds one, so nothing is lost however slowly the program
+    // reads. False: a real line, whose bytes come when they are due; one that
+    // comes before the last was read overruns the receiver.
+    [[nodiscard]] virtual bool waits_for_receiver() const { return true; }
 };
 
 class Uart {
@@ -29,8 +34,10 @@ class Uart {
     // Register offsets from the base port.
     static constexpr uint16_t data = 0, interrupt_enable = 1, interrupt_id = 2, line_control = 3,
                               modem_control = 4, line_status = 5, modem_status = 6, scratch = 7;
-    static constexpr uint8_t lsr_data_ready = 0x01, lsr_overrun = 0x02, lsr_thr_empty = 0x20,
+    static constexpr uint8_t lsr_data_ready = 0x01, lsr_overrun = 0x02, lsr_parity_error = 0x04,
+                             lsr_framing_error = 0x08, lsr_break = 0x10, lsr_thr_empty = 0x20,
                              lsr_transmitter_empty = 0x40;
+    static constexpr uint8_t lsr_errors = lsr_overrun | lsr_parity_error | lsr_framing_error | lsr_break;
     static constexpr uint8_t mcr_out2 = 0x08, mcr_loopback = 0x10;
     static constexpr uint8_t lcr_dlab = 0x80;
 
@@ -43,9 +50,11 @@ class Uart {
     uint8_t read(uint16_t port);
     void write(uint16_t port, uint8_t value);
 
-    // A byte comes in from the line now. If the receiver still holds an
-    // unread byte, it is overwritten and the overrun bit set, as on the chip.
-    void receive(uint8_t byte);
+    // A byte comes in from the line now, with the line errors it met
+    // (lsr_parity_error, lsr_framing_error, lsr_break). If the receiver still
+    // holds an unread byte, that one is lost: overwritten, the overrun bit
+    // set, as on the chip. Reading the line status clears the error bits.
+    void receive(uint8_t byte, uint8_t errors = 0);
     [[nodiscard]] bool holds_byte() const { return (lsr_ & lsr_data_ready) != 0; }
 
     // The interrupt request line as the interrupt controller sees it.

@@ -119,6 +119,24 @@ std::string printable(const std::string& text) {
     return out;
 }
 
+// One of the names in table: sets target to its value. Otherwise the error
+// names the option and lists the names ("expected a, b or c").
+template <typename T, size_t N>
+bool choose(const std::string& option, const std::optional<std::string>& value,
+            const std::pair<const char*, T> (&table)[N], T& target, std::string& error) {
+    if (!value) return false;
+    for (const auto& [name, v] : table) {
+        if (*value == name) {
+            target = v;
+            return true;
+        }
+    }
+    error = option + " " + *value + ": expected ";
+    for (size_t i = 0; i < N; ++i)
+        error += std::string(i == 0 ? "" : (i + 1 == N ? " or " : ", ")) + table[i].first;
+    return false;
+}
+
 std::optional<std::string> parse_key_script_as_given(const std::string& script, std::string& error);
 std::optional<Options> parse_options_as_given(const std::vector<std::string>& args, std::string& error);
 
@@ -226,26 +244,21 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             o.machine.disk_error = static_cast<uint8_t>(*b);
+        } else if (name == "--firmware") {
+            static const std::pair<const char*, emu::Firmware> firmwares[] = {
+                {"strict", emu::Firmware::strict},
+                {"dosbox", emu::Firmware::dosbox},
+                {"seabios", emu::Firmware::seabios},
+                {"bochs", emu::Firmware::bochs}};
+            if (!choose(name, value(), firmwares, o.machine.firmware, error)) return std::nullopt;
         } else if (name == "--display") {
-            const auto v = value();
-            if (!v) return std::nullopt;
             static const std::pair<const char*, emu::Display> kinds[] = {
                 {"vga", emu::Display::vga},
                 {"ega", emu::Display::ega},
                 {"cga", emu::Display::cga},
                 {"mda", emu::Display::mda},
                 {"hercules", emu::Display::hercules}};
-            bool found = false;
-            for (const auto& [k, d] : kinds) {
-                if (*v == k) {
-                    o.machine.display = d;
-                    found = true;
-                }
-            }
-            if (!found) {
-                error = "--display " + *v + ": expected vga, ega, cga, mda or hercules";
-                return std::nullopt;
-            }
+            if (!choose(name, value(), kinds, o.machine.display, error)) return std::nullopt;
         } else if (name == "--cursor") {
             const auto v = value();
             if (!v) return std::nullopt;
@@ -273,16 +286,19 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
             if (!flag(o.headless)) return std::nullopt;
         } else if (name == "--crlf") {
             if (!flag(o.crlf)) return std::nullopt;
-        } else if (name == "--screen-dump" || name == "--screen-text" || name == "--trace") {
+        } else if (name == "--screen-dump" || name == "--screen-text" || name == "--trace" ||
+                   name == "--screenshot" || name == "--screenshot-font") {
             const auto v = value();
             if (!v) return std::nullopt;
             if (v->empty()) {
                 error = name + ": missing file name";
                 return std::nullopt;
             }
-            (name == "--screen-dump"   ? o.screen_dump
-             : name == "--screen-text" ? o.screen_text
-                                       : o.trace) = *v;
+            (name == "--screen-dump"       ? o.screen_dump
+             : name == "--screen-text"     ? o.screen_text
+             : name == "--screenshot"      ? o.screenshot
+             : name == "--screenshot-font" ? o.screenshot_font
+                                           : o.trace) = *v;
         } else if (name == "--serial1" || name == "--serial2") {
             const auto v = value();
             if (!v) return std::nullopt;
@@ -330,6 +346,8 @@ std::string usage(const std::string& program_help) {
            "                      Default: --disk 615:4:17 --disk 820:6:26\n"
            "  --no-disks          a machine without fixed disks\n"
            "  --disk-error HH     every INT 13h call fails with carry set and AH = HH (hex)\n"
+           "  --firmware NAME     how the fixed-disk firmware answers: strict (default),\n"
+           "                      dosbox, seabios, bochs\n"
            "  --display KIND      vga (default), ega, cga, mda, hercules\n"
            "  --cursor R:C        text cursor position at start (default 1:1)\n"
            "  --keys SCRIPT       keys typed before any from the terminal: characters,\n"
@@ -354,13 +372,19 @@ std::string usage(const std::string& program_help) {
            "  --screen-dump FILE  at exit write the 4000 bytes of the text page\n"
            "  --screen-text FILE  at exit write the 25 rows as UTF-8 text\n"
            "  --trace FILE        one line per firmware interrupt\n"
+           "  --screenshot FILE   at exit write the screen as a PNG the way a VGA shows it\n"
+           "                      (720 x 400; mda and hercules in their own colours)\n"
+           "  --screenshot-font FILE\n"
+           "                      its 8 x 16 PSF font, default\n"
+           "                      /usr/share/consolefonts/default8x16.psf.gz\n"
            "  --help, --version   this text; the version\n"
            "\n"
            "Exit status: the program's own (its errorlevel), unless the tool ends the run:\n"
            "  124     a headless run waits for a key and none is left\n"
            "  125     the tool failed: a malformed option, a file of --screen-dump,\n"
-           "          --screen-text or --trace that cannot be written (found before the\n"
-           "          program runs), standard output that could not be written\n"
+           "          --screen-text, --trace or --screenshot that cannot be written\n"
+           "          (found before the program runs), standard output that could not\n"
+           "          be written\n"
            "  128+N   ended by signal N: 129 SIGHUP, 130 SIGINT (Ctrl-C), 143 SIGTERM\n";
 }
 

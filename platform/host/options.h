@@ -14,10 +14,12 @@ struct Options {
     std::string keys;  // bytes typed before any from the terminal
     bool keys_given = false;
     bool headless = false;
-    bool crlf = false;        // standard output keeps the DOS program's CR LF
-    std::string screen_dump;  // file for the 4000-byte page dump
-    std::string screen_text;  // file for the UTF-8 rows
-    std::string trace;        // file for the firmware call log
+    bool crlf = false;            // standard output keeps the DOS program's CR LF
+    std::string screen_dump;      // file for the 4000-byte page dump
+    std::string screen_text;      // file for the UTF-8 rows
+    std::string trace;            // file for the firmware call log
+    std::string screenshot;       // PNG file of the final screen
+    std::string screenshot_font;  // its 8 x 16 font; empty: the default
     bool help = false;
     bool version = false;
     std::vector<std::string> arguments;     // the program's own command line

@@ -4,6 +4,7 @@
 #include "platform/host/cp437.h"
 #include "platform/host/options.h"
 #include "platform/host/presenter.h"
+#include "platform/host/screenshot.h"
 #include "platform/host/serial_link.h"
 #include "platform/pc.h"
 #include "platform/screen.h"
@@ -209,7 +210,11 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     };
     if (!options) return failed(error);
     if (options->help) {
-        std::fputs(usage(help).c_str(), stdout);
+        const std::string own = help != nullptr
+                                    ? help
+                                    : "Usage: " + std::string(name) + " [OPTION]... [ARGUMENT]...\n" +
+                                          "Runs " + name + " on an emulated PC.\n";
+        std::fputs(usage(own).c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : status_tool_failed;
     }
     if (options->version) {
@@ -227,6 +232,13 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
                                       std::tuple{&trace_file, &options->trace, "--trace"}}) {
         if (!path->empty() && !file->open(*path))
             return failed(std::string(option) + " " + *path + ": " + std::strerror(errno));
+    }
+    std::optional<ScreenshotFile> screenshot;
+    if (!options->screenshot.empty()) {
+        screenshot = ScreenshotFile::open(
+            options->screenshot,
+            options->screenshot_font.empty() ? default_font_path : options->screenshot_font, error);
+        if (!screenshot) return failed("--screenshot " + error);
     }
 
     emu::Machine machine(options->machine);
@@ -329,6 +341,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     }
     if (text_file.is_open() && !text_file.close(screen_text(machine)))
         status = failed("--screen-text " + text_file.path() + ": not all written");
+    if (screenshot && !screenshot->write(machine, error)) status = failed("cannot write screenshot " + error);
     return status & 0xFF;
 }
 

@@ -1,11 +1,14 @@
 # Harness for running DOS programs in DOSBox, headless, from test scripts.
 #
-# Source it, then:
+# Sourcing it ends the script with "SKIP: reason" and status 77 (a skipped
+# test) when dosbox is not installed. Then:
+#   dosbox_need_com FILE...     skip (status 77) unless each FILE is in the
+#                               DOS build ($DOS_BIN)
 #   dosbox_init                 fresh run: temp dir, drive C: folder, HOME for
 #                               DOSBox; sets DOSBOX_DIR (the run's folder) and
 #                               DOSBOX_C (the folder mounted as C:). Every such
 #                               folder is removed at exit unless KEEP_DOSBOX is
-#                               set. Fails when dosbox is not installed.
+#                               set.
 #   dosbox_done                 remove the current run's folder now
 #   dosbox_machine KIND         machine= line (default svga_s3; also vgaonly,
 #                               ega, cga, tandy, hercules)
@@ -18,13 +21,19 @@
 #                               3000 KiB image mounted with imgmount 2, the
 #                               second call imgmount 3 (drives 80h, 81h)
 #   dosbox_disks "C:H:S ..." ARR  the same for a list ("none": no disks), and
-#                               the matching --disk/--no-disks options into ARR
+#                               the matching --disk/--no-disks options into ARR,
+#                               with --firmware dosbox: the emulated PC's disk
+#                               firmware answering as DOSBox's does
 #   dosbox_cmd LINE...          add command lines to the autoexec, e.g.
 #                               dosbox_cmd 'PARKCON.COM > OUT.TXT'
 #                               dosbox_cmd 'PARKSCR.COM < KEYS.BIN' 'VDUMP.COM > SCR.BIN'
 #   dosbox_cmd_ok NAME          after the last command, note whether it
 #                               ended with status 0 in file NAME; test it
 #                               after the run with dosbox_ok NAME
+#   dosbox_cmd_status NAME      after the last command, note its exit status
+#                               (0-255) in file NAME; after the run
+#                               dosbox_status NAME prints it ("none" when
+#                               the file was not written)
 #   dosbox_run                  write the conf and run DOSBox under timeout
 #                               (DOSBOX_TIMEOUT seconds, default 60); returns
 #                               DOSBox's status (124 on time-out)
@@ -37,13 +46,21 @@
 
 DOSBOX_ALL_DIRS=()
 
+if ! command -v dosbox >/dev/null; then
+    echo "SKIP: dosbox is not installed (Debian package dosbox)"
+    exit 77
+fi
+
+dosbox_need_com() {
+    local f
+    for f in "$@"; do
+        [[ -f ${DOS_BIN:?}/$f ]] || { echo "SKIP: no $DOS_BIN/$f (build the dos preset)"; exit 77; }
+    done
+}
+
 dosbox_cleanup() { ((${#DOSBOX_ALL_DIRS[@]} == 0)) || rm -rf -- "${DOSBOX_ALL_DIRS[@]}"; }
 
 dosbox_init() {
-    if ! command -v dosbox >/dev/null; then
-        echo "dosbox is not installed (Debian package dosbox)" >&2
-        return 1
-    fi
     DOSBOX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/dosbox.XXXXXX")
     DOSBOX_C=$DOSBOX_DIR/c
     mkdir -p "$DOSBOX_C" "$DOSBOX_DIR/home"
@@ -85,6 +102,7 @@ dosbox_disk() {
 dosbox_disks() {
     local -n linux_options=$2
     local d
+    linux_options+=(--firmware dosbox)
     if [[ $1 == none ]]; then
         linux_options+=(--no-disks)
         return
@@ -101,6 +119,22 @@ dosbox_cmd() { DOSBOX_CMDS+=("$@"); }
 # exists; it holds the word only when the status was 0.
 dosbox_cmd_ok() { DOSBOX_CMDS+=("if not errorlevel 1 echo zero> $1"); }
 dosbox_ok() { grep -q zero "$DOSBOX_C/$1" 2>/dev/null; }
+
+# ERRORLEVEL n holds for every status of n or more: the last line of the
+# batch file that fires sets the status itself. (Too long a conf stops
+# DOSBox, so the lines go into a batch file, which leaves the status alone;
+# SET rather than a redirection, which would empty the file when false.)
+dosbox_cmd_status() {
+    local n
+    for ((n = 0; n < 256; n++)); do printf 'if errorlevel %d set status=%d\r\n' $n $n; done >"$DOSBOX_C/STATUS.BAT"
+    printf 'echo %%status%%> %%1\r\n' >>"$DOSBOX_C/STATUS.BAT"
+    DOSBOX_CMDS+=("call STATUS.BAT $1")
+}
+dosbox_status() {
+    local status
+    status=$(tr -d '\r\n ' <"$DOSBOX_C/$1" 2>/dev/null) || true
+    echo "${status:-none}"
+}
 
 dosbox_run() {
     local conf=$DOSBOX_DIR/dosbox.conf line

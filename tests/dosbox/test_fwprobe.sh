@@ -4,8 +4,8 @@
 # fixed disks. One difference is expected and stated: on a VGA, INT 10h
 # AX=1A00h returns AL=1Ah and the display codes in BX; DOSBox also clears
 # AH, where the emulated PC leaves it as a VGA BIOS does (only AL is
-# defined). Geometries stay at 1024 cylinders or fewer (DOSBox takes more
-# modulo 1024) and seek is not probed (DOSBox does not implement it).
+# defined). The emulated PC runs with --firmware dosbox, whose fixed-disk
+# replies are DOSBox's (cylinder counts above 1024 taken modulo 1024).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
@@ -13,13 +13,14 @@ BIN=${BIN:-$SRC/build/linux}
 DOS_BIN=${DOS_BIN:-$SRC/build/dos}
 source "$HERE/lib.sh"
 
-[[ -f $DOS_BIN/FWPROBE.COM ]] || { echo "no $DOS_BIN/FWPROBE.COM: build the dos preset" >&2; exit 1; }
+dosbox_need_com FWPROBE.COM
 [[ -x $BIN/fwprobe ]] || { echo "no $BIN/fwprobe" >&2; exit 1; }
 
 # DOSBox machine, emulated display, disks ("none": no fixed disk).
 cases=(
     "svga_s3 vga 615:4:17 820:6:26"
     "svga_s3 vga 1024:16:63"
+    "svga_s3 vga 2000:16:63 4096:16:63"
     "svga_s3 vga none"
     "vgaonly vga 306:4:17 1024:16:63"
     "ega ega 615:4:17"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # PARKCON.COM in DOSBox prints the same bytes as the Linux park_console on
-# the emulated PC with the same fixed disks, and ends with status 0.
-# Geometries stay at 1024 cylinders or fewer: DOSBox takes larger counts
-# modulo 1024, where real firmware (and the emulated PC) report 1023.
+# the emulated PC with the same fixed disks and --firmware dosbox, and ends
+# with the same status. DOSBox does not implement the seek (AH=FFh, carry
+# set), so every drive is reported as not parked and the status is 1; with
+# no fixed disk there is nothing to park and the status is 0. DOSBox takes
+# cylinder counts above 1024 modulo 1024, and so does the dosbox profile.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
@@ -10,7 +12,7 @@ BIN=${BIN:-$SRC/build/linux}
 DOS_BIN=${DOS_BIN:-$SRC/build/dos}
 source "$HERE/lib.sh"
 
-[[ -f $DOS_BIN/PARKCON.COM ]] || { echo "no $DOS_BIN/PARKCON.COM: build the dos preset" >&2; exit 1; }
+dosbox_need_com PARKCON.COM
 [[ -x $BIN/park_console ]] || { echo "no $BIN/park_console" >&2; exit 1; }
 
 # Disks of each case, first is drive 80h; "none" is a machine without any.
@@ -22,6 +24,8 @@ cases=(
     "615:4:17 820:6:26"
     "1024:16:63 306:4:17"
     "306:4:17 306:4:17"
+    "2000:16:63"
+    "4096:16:63 615:4:17"
     "none"
 )
 
@@ -32,26 +36,32 @@ for disks in "${cases[@]}"; do
     options=()
     dosbox_disks "$disks" options
     dosbox_cmd 'PARKCON.COM > OUT.TXT'
-    dosbox_cmd_ok STATUS.TXT
+    dosbox_cmd_status STATUS.TXT
     dosbox_run
     status=0
     "$BIN/park_console" --crlf "${options[@]}" >"$DOSBOX_DIR/linux.txt" || status=$?
-    if ((status != 0)); then
-        echo "FAIL [$disks]: park_console ended with status $status" >&2
-        failures=$((failures + 1))
-    elif [[ ! -s $(dosbox_file OUT.TXT) ]]; then
+    dos_status=$(dosbox_status STATUS.TXT)
+    # Every drive reported is not parked, with DOSBox's status byte.
+    drives=$(tr -d '\r' <"$(dosbox_file OUT.TXT)" | grep -c '^Last track' || true)
+    refused=$(tr -d '\r' <"$(dosbox_file OUT.TXT)" | grep -c ' - Not parked \.\. status FFh$' || true)
+    want_status=1
+    [[ $disks == none ]] && want_status=0
+    if [[ ! -s $(dosbox_file OUT.TXT) ]]; then
         echo "FAIL [$disks]: PARKCON.COM wrote nothing; DOSBox said:" >&2
         cat "$DOSBOX_DIR/dosbox.log" >&2
         failures=$((failures + 1))
-    elif ! dosbox_ok STATUS.TXT; then
-        echo "FAIL [$disks]: PARKCON.COM ended with a non-zero status" >&2
+    elif [[ $dos_status != "$want_status" || $status != "$want_status" ]]; then
+        echo "FAIL [$disks]: status: PARKCON.COM $dos_status, park_console $status, want $want_status" >&2
+        failures=$((failures + 1))
+    elif ((refused != drives)); then
+        echo "FAIL [$disks]: $drives drives reported, $refused of them not parked with FFh" >&2
         failures=$((failures + 1))
     elif ! cmp -s "$(dosbox_file OUT.TXT)" "$DOSBOX_DIR/linux.txt"; then
         echo "FAIL [$disks]: DOSBox and the emulated PC differ (DOSBox first):" >&2
         diff <(od -An -c "$(dosbox_file OUT.TXT)") <(od -An -c "$DOSBOX_DIR/linux.txt") >&2 || true
         failures=$((failures + 1))
     else
-        echo "ok [$disks]: $(tr -d '\r' <"$DOSBOX_DIR/linux.txt" | grep -c .) report lines"
+        echo "ok [$disks]: $(tr -d '\r' <"$DOSBOX_DIR/linux.txt" | grep -c .) report lines, status $status"
     fi
     dosbox_done
 done

@@ -3,7 +3,9 @@
 # Linux park_screen on the emulated PC with the same display and fixed disks.
 # The key comes from redirected standard input; VDUMP.COM then writes the
 # page to a file. DOSBox starts each run with CLS: a blank page in 07h and
-# the cursor at the top left, as the emulated PC boots.
+# the cursor at the top left, as the emulated PC boots. The emulated PC runs
+# with --firmware dosbox: DOSBox refuses every seek, so each drive's line
+# says it was not parked and the status is 1 (0 without fixed disks).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
@@ -11,9 +13,7 @@ BIN=${BIN:-$SRC/build/linux}
 DOS_BIN=${DOS_BIN:-$SRC/build/dos}
 source "$HERE/lib.sh"
 
-for f in PARKSCR.COM VDUMP.COM; do
-    [[ -f $DOS_BIN/$f ]] || { echo "no $DOS_BIN/$f: build the dos preset" >&2; exit 1; }
-done
+dosbox_need_com PARKSCR.COM VDUMP.COM
 [[ -x $BIN/park_screen ]] || { echo "no $BIN/park_screen" >&2; exit 1; }
 
 # machine= of DOSBox, --display of park_screen, the disks (first is 80h),
@@ -55,7 +55,7 @@ for spec in "${cases[@]}"; do
         options+=(--cursor "$position")
     fi
     dosbox_cmd 'PARKSCR.COM < KEYS.BIN'
-    dosbox_cmd_ok STATUS.TXT
+    dosbox_cmd_status STATUS.TXT
     [[ $position != - ]] && dosbox_cmd 'TYPE MARK.TXT'
     dosbox_cmd 'VDUMP.COM > SCREEN.BIN'
     dosbox_run || true
@@ -67,15 +67,15 @@ for spec in "${cases[@]}"; do
         printf '@' | dd of="$DOSBOX_DIR/linux.bin" bs=1 seek=$((2 * (80 * (row - 1) + col - 1))) conv=notrunc status=none
     fi
     dump=$(dosbox_file SCREEN.BIN)
-    if ((status != 0)); then
-        echo "FAIL [$name]: park_screen ended with status $status" >&2
+    want_status=1
+    [[ $disks == none ]] && want_status=0
+    dos_status=$(dosbox_status STATUS.TXT)
+    if [[ $status != "$want_status" || $dos_status != "$want_status" ]]; then
+        echo "FAIL [$name]: status: PARKSCR.COM $dos_status, park_screen $status, want $want_status" >&2
         failures=$((failures + 1))
     elif [[ ! -s $dump ]]; then
         echo "FAIL [$name]: no screen dump from DOSBox; it said:" >&2
         cat "$DOSBOX_DIR/dosbox.log" >&2
-        failures=$((failures + 1))
-    elif ! dosbox_ok STATUS.TXT; then
-        echo "FAIL [$name]: PARKSCR.COM ended with a non-zero status" >&2
         failures=$((failures + 1))
     elif ! cmp -s "$dump" "$DOSBOX_DIR/linux.bin"; then
         echo "FAIL [$name]: DOSBox and the emulated PC differ (offset, DOSBox, emulated; octal):" >&2

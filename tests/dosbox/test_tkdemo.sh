@@ -12,9 +12,7 @@ BIN=${BIN:-$SRC/build/linux}
 DOS_BIN=${DOS_BIN:-$SRC/build/dos}
 source "$HERE/lib.sh"
 
-for f in TKDEMO.COM VDUMP.COM; do
-    [[ -f $DOS_BIN/$f ]] || { echo "no $DOS_BIN/$f: build the dos preset" >&2; exit 1; }
-done
+dosbox_need_com TKDEMO.COM VDUMP.COM
 [[ -x $BIN/toolkit_demo ]] || { echo "no $BIN/toolkit_demo" >&2; exit 1; }
 
 # Each case: keys (printf format) | the command line, as typed at the DOS
@@ -90,7 +88,7 @@ run_cases() {
     for i in "${!cases[@]}"; do
         local name="$machine [${cases[i]#*|}]"
         status=$(cat "$DOSBOX_DIR/s$i")
-        if ((status == 2 || status == 3)); then
+        if ((status == 124 || status == 125)); then
             fail "$name: toolkit_demo ended with status $status: $(cat "$DOSBOX_DIR/e$i.txt")"
         elif ! cmp -s "$(dosbox_file "O$i.TXT")" "$DOSBOX_DIR/o$i.txt"; then
             fail "$name: standard output differs (DOSBox first):"

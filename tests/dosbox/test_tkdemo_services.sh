@@ -18,9 +18,7 @@ source "$HERE/lib.sh"
 # DOSBox can ignore the first signal when it hangs.
 timeout() { command timeout -k 5 "$@"; }
 
-for f in TKDEMO.COM VDUMP.COM; do
-    [[ -f $DOS_BIN/$f ]] || { echo "no $DOS_BIN/$f: build the dos preset" >&2; exit 1; }
-done
+dosbox_need_com TKDEMO.COM VDUMP.COM
 [[ -x $BIN/toolkit_demo ]] || { echo "no $BIN/toolkit_demo" >&2; exit 1; }
 
 failures=0

@@ -8,7 +8,7 @@ SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
 DOS_BIN=${DOS_BIN:-$SRC/build/dos}
 source "$HERE/lib.sh"
 
-[[ -f $DOS_BIN/VDUMP.COM ]] || { echo "no $DOS_BIN/VDUMP.COM: build the dos preset" >&2; exit 1; }
+dosbox_need_com VDUMP.COM
 
 # After cls and one echoed line: "VDUMP OK" in grey on black on row 1, then
 # blanks; the cursor has moved to row 2, where the dumps are made.

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# park_console as a user runs it: exact standard output bytes (LF line ends,
-# or the DOS program's CR LF with --crlf), exit status, machine options, the
+# park_console as a user runs it: exact standard output bytes (the DOS
+# program's CR LF with --crlf, LF without), exit status, machine options, the
 # trace file, malformed options and outputs that cannot be written.
 set -u
 prog="$BIN/park_console"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail=0
+crlf=(--crlf)  # the DOS program's bytes; crlf=() for Linux line ends
 check() {  # name expected-status expected-stdout-file args...
   local name=$1 want_status=$2 want=$3
   shift 3
-  "$prog" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
+  "$prog" "${crlf[@]}" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
   local status=$?
   if [ "$status" -ne "$want_status" ]; then echo "FAIL $name: status $status, want $want_status"; fail=1; fi
   if ! cmp -s "$tmp/out" "$want"; then
@@ -18,18 +19,35 @@ check() {  # name expected-status expected-stdout-file args...
   fi
 }
 
-printf '\r\nLast track on drive No 1 is .. 614 - Parked at track 615\r\n\r\nLast track on drive No 2 is .. 819 - Parked at track 820\r\n' >"$tmp/two.dos"
-printf '\nLast track on drive No 1 is .. 614 - Parked at track 615\n\nLast track on drive No 2 is .. 819 - Parked at track 820\n' >"$tmp/two"
-printf '\nLast track on drive No 1 is .. 305 - Parked at track 306\n\nOnly one hard drive installed .. \n' >"$tmp/one"
-printf '\nNo hard drive installed .. \n' >"$tmp/none"
+printf '\r\nLast track on drive No 1 is .. 614 - Parked at track 615\r\n\r\nLast track on drive No 2 is .. 819 - Parked at track 820\r\n' >"$tmp/two"
+printf '\r\nLast track on drive No 1 is .. 305 - Parked at track 306\r\n\r\nOnly one hard drive installed .. \r\n' >"$tmp/one"
+printf '\r\nNo hard drive installed .. \r\n' >"$tmp/none"
+printf '\r\nLast track on drive No 1 is .. 305 - Not parked .. status 80h\r\n\r\nOnly one hard drive installed .. \r\n' >"$tmp/one-error"
+printf '\r\nLast track on drive No 1 is .. 614 - Not parked .. status 40h\r\n\r\nLast track on drive No 2 is .. 819 - Not parked .. status 40h\r\n' >"$tmp/two-error"
+printf '\r\nLast track on drive No 1 is .. 614 - Not parked .. status FFh\r\n\r\nLast track on drive No 2 is .. 819 - Not parked .. status FFh\r\n' >"$tmp/dosbox"
+printf '\r\nLast track on drive No 1 is .. 613 - Parked at track 614\r\n\r\nOnly one hard drive installed .. \r\n' >"$tmp/seabios"
+printf '\r\nLast track on drive No 1 is .. 1023 - Parked at track 1023\r\n\r\nOnly one hard drive installed .. \r\n' >"$tmp/big"
 : >"$tmp/empty"
 
+# Status 0 when every drive found was parked, 1 when a seek failed.
 check "default machine" 0 "$tmp/two"
-check "--crlf" 0 "$tmp/two.dos" --crlf
+crlf=()
+tr -d '\r' <"$tmp/two" >"$tmp/two.lf"
+check "LF line ends by default" 0 "$tmp/two.lf"
+crlf=(--crlf)
 check "one disk" 0 "$tmp/one" --disk 306:4:17
-check "disk error" 0 "$tmp/one" --disk 306:4:17 --disk-error 80
+check "disk error" 1 "$tmp/one-error" --disk 306:4:17 --disk-error 80
+check "seeks refused" 1 "$tmp/two-error" --disk-error 40
 check "no disks" 0 "$tmp/none" --no-disks
-for bad in "--disk 0:4:17" "--disk 615:4" "--disk abc" "--frobnicate"; do
+check "no disks, disk error" 0 "$tmp/none" --no-disks --disk-error 40
+check "firmware strict" 0 "$tmp/two" --firmware strict
+check "firmware dosbox" 1 "$tmp/dosbox" --firmware dosbox
+check "firmware dosbox, disk error" 1 "$tmp/two-error" --firmware dosbox --disk-error 40
+check "firmware seabios" 0 "$tmp/seabios" --firmware seabios --disk 615:4:17
+check "firmware bochs, translated" 0 "$tmp/big" --firmware bochs --disk 4096:16:63
+sed 's/is \.\. 1023/is .. 1022/' "$tmp/big" >"$tmp/big-seabios"
+check "firmware seabios, translated" 0 "$tmp/big-seabios" --firmware seabios --disk 4096:16:63
+for bad in "--disk 0:4:17" "--disk 615:4" "--disk abc" "--frobnicate" "--firmware ami"; do
   # shellcheck disable=SC2086
   check "malformed $bad" 125 "$tmp/empty" $bad
   opt=${bad%% *}
@@ -47,6 +65,16 @@ want='INT 13 AX=0800 BX=0000 CX=0000 DX=0080 SI=0000 DI=0000 -> AX=0000 BX=0000 
 seek=$(grep '^INT 13 AX=0C' "$tmp/trace" | head -1)
 [ "${seek:0:55}" = "INT 13 AX=0C00 BX=0000 CX=6780 DX=0380 SI=0000 DI=0000 " ] || { echo "FAIL seek trace: $seek"; fail=1; }
 
+# The translated geometry of the real firmwares: 64 heads in the reply.
+"$prog" --firmware bochs --disk 4096:16:63 --trace "$tmp/trace" >/dev/null
+first=$(grep '^INT 13' "$tmp/trace" | head -1)
+want='INT 13 AX=0800 BX=0000 CX=0000 DX=0080 SI=0000 DI=0000 -> AX=0000 BX=0000 CX=FFFF DX=3F01 SI=0000 DI=0000 CF=0'
+[ "$first" = "$want" ] || { echo "FAIL bochs trace: $first"; fail=1; }
+"$prog" --firmware seabios --disk 4096:16:63 --trace "$tmp/trace" >/dev/null
+seek=$(grep '^INT 13 AX=0C' "$tmp/trace" | head -1)
+want='INT 13 AX=0C00 BX=0000 CX=FFC0 DX=3F80 SI=0000 DI=0000 -> AX=0000 BX=0000 CX=FFC0 DX=3F80 SI=0000 DI=0000 CF=0'
+[ "$seek" = "$want" ] || { echo "FAIL seabios seek trace: $seek"; fail=1; }
+
 "$prog" --help >"$tmp/help" || { echo "FAIL --help status"; fail=1; }
 # Help: the program's own usage first, then the machine options and the
 # exit statuses.
@@ -54,6 +82,8 @@ seek=$(grep '^INT 13 AX=0C' "$tmp/trace" | head -1)
 for want in '--disk C:H:S' '--crlf' '^  124 ' '^  125 ' '^  128+N '; do
   grep -q -- "$want" "$tmp/help" || { echo "FAIL --help lacks $want"; fail=1; }
 done
+grep -q -- '--firmware NAME' "$tmp/help" || { echo "FAIL --help: --firmware"; fail=1; }
+grep -q -- '1 when a seek' "$tmp/help" || { echo "FAIL --help: park status"; fail=1; }
 "$prog" --version | grep -q '^park_console ' || { echo "FAIL --version"; fail=1; }
 
 # An output file that cannot be written is found before the program runs:

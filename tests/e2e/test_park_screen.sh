@@ -89,6 +89,13 @@ for pos in 12:30 1:1 25:80 16:22; do
   [ "${last:0:38}" = "INT 10 AX=0200 BX=0000 CX=0000 DX=$dx" ] || bad "cursor $pos: last position call $last"
 done
 
+# Seeks refused: each drive's park line says so in its place, status 1.
+run "seeks refused" 1 --keys x --firmware dosbox --screen-text "$tmp/text"
+for line in 11 14; do
+  got=$(sed -n "${line}p" "$tmp/text")
+  [[ $got == *"│        Not parked .. status FFh       │"* ]] || bad "seeks refused: row $line: $got"
+done
+
 # No key at all: a clear message and status 124, the window drawn up to the prompt.
 run "no keys" 124 --keys ''
 grep -q 'key' "$tmp/err" || bad "no keys: message: $(cat "$tmp/err")"

@@ -3,7 +3,8 @@
 # and the checks that the terminal was given back in its normal mode.
 set -u
 export LC_ALL=C.UTF-8  # lengths in characters; tmux takes the client for UTF-8
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed (Debian package tmux)"; exit 77; }
+command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
 tmp=$(mktemp -d)
 sock_base="presenter-test-$$"
 sock="$sock_base-0"

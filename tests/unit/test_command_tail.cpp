@@ -8,14 +8,7 @@ namespace {
 
 class CommandTail : public MachineTest {
   protected:
-    // The tail as DOS leaves it: length byte, text, 0Dh.
-    void put_tail(const std::string& text, int length = -1) {
-        const uint32_t base = emu::Machine::linear(emu::Machine::psp, 0x80);
-        m().write8(base, static_cast<uint8_t>(length < 0 ? text.size() : static_cast<size_t>(length)));
-        for (size_t i = 0; i < text.size(); ++i)
-            m().write8(base + 1 + static_cast<uint32_t>(i), static_cast<uint8_t>(text[i]));
-        m().write8(base + 1 + static_cast<uint32_t>(text.size()), 0x0D);
-    }
+    void put_tail(const std::string& text, int length = -1) { put_command_tail(text, length); }
     std::vector<std::string> args() {
         static CommandLine line;
         read_command_tail(line);

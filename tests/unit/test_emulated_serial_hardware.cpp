@@ -43,23 +43,72 @@ TEST_F(SerialHardware, LineStatusAndInterruptIdentification) {
         const char* what;
         uint8_t ier;
         std::string arrive;
+        uint8_t errors;  // the line errors each byte meets
         uint8_t iir;
         uint8_t lsr;
     } steps[] = {
-        {"idle", 0x00, "", 0x01, 0x60},
-        {"byte, no interrupt enabled", 0x00, "a", 0x01, 0x61},
-        {"byte, receive interrupt", 0x01, "b", 0x04, 0x61},
-        {"overrun, line status interrupt first", 0x05, "cd", 0x06, 0x63},
-        {"transmitter empty interrupt", 0x02, "", 0x02, 0x60},
+        {"idle", 0x00, "", 0, 0x01, 0x60},
+        {"byte, no interrupt enabled", 0x00, "a", 0, 0x01, 0x61},
+        {"byte, receive interrupt", 0x01, "b", 0, 0x04, 0x61},
+        {"overrun, line status interrupt first", 0x05, "cd", 0, 0x06, 0x63},
+        {"parity error", 0x05, "e", emu::Uart::lsr_parity_error, 0x06, 0x65},
+        {"framing error, receive interrupt only", 0x01, "f", emu::Uart::lsr_framing_error, 0x04, 0x69},
+        {"transmitter empty interrupt", 0x02, "", 0, 0x02, 0x60},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         boot();
         pc::port_out(0x3F9, s.ier);
-        for (const char c : s.arrive) m().com(1).receive(static_cast<uint8_t>(c));
+        for (const char c : s.arrive) m().com(1).receive(static_cast<uint8_t>(c), s.errors);
         EXPECT_EQ(pc::port_in(0x3FA), s.iir);
         EXPECT_EQ(pc::port_in(0x3FD), s.lsr);
-        EXPECT_EQ(pc::port_in(0x3FD) & 0x02, 0);  // reading the status clears the overrun
+        EXPECT_EQ(pc::port_in(0x3FD) & 0x1E, 0);  // reading the status clears the errors
+    }
+}
+
+// Far end of a line whose bytes are all due at once.
+class BurstLink final : public emu::SerialLink {
+  public:
+    BurstLink(std::string bytes, bool waits) : in_(std::move(bytes)), waits_(waits) {}
+    std::optional<uint8_t> receive(uint32_t, int) override {
+        if (next_ == in_.size()) return std::nullopt;
+        return static_cast<uint8_t>(in_[next_++]);
+    }
+    void send(uint8_t) override {}
+    [[nodiscard]] bool waits_for_receiver() const override { return waits_; }
+
+  private:
+    std::string in_;
+    size_t next_ = 0;
+    bool waits_;
+};
+
+// While nobody reads the receiver, a line that waits for it loses nothing;
+// on a real line each byte that comes before the last was read overruns the
+// receiver, as on the chip: the last one is kept and the overrun bit set.
+TEST_F(SerialHardware, LineThatDoesNotWaitOverrunsAnUnreadReceiver) {
+    struct Case {
+        bool waits;
+        std::string held;  // what the receiver gives, one byte at a time
+        uint8_t first_lsr;
+        int overruns;
+    } cases[] = {{true, "abc", 0x61, 0}, {false, "c", 0x63, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waits ? "waits" : "real line");
+        boot();
+        pc::port_out(0x3FC, 0x01);  // DTR: the far end may send
+        BurstLink link("abc", c.waits);
+        m().com(1).link = &link;
+        std::string got;
+        uint8_t lsr = pc::port_in(0x3FD);  // a boundary: what is due comes in
+        EXPECT_EQ(lsr, c.first_lsr);
+        while ((lsr & 0x01) != 0) {
+            got.push_back(static_cast<char>(pc::port_in(0x3F8)));
+            lsr = pc::port_in(0x3FD);
+        }
+        m().com(1).link = nullptr;
+        EXPECT_EQ(got, c.held);
+        EXPECT_EQ(m().com(1).overruns, c.overruns);
     }
 }
 

@@ -34,6 +34,26 @@ TEST(Options, DefaultsAndDisks) {
     EXPECT_EQ(o->arguments, (std::vector<std::string>{"YESNO", "Park the heads"}));
 }
 
+TEST(Options, FirmwareProfiles) {
+    struct Case {
+        std::vector<std::string> args;
+        emu::Firmware firmware;
+    };
+    const std::vector<Case> cases{
+        {{}, emu::Firmware::strict},
+        {{"--firmware", "strict"}, emu::Firmware::strict},
+        {{"--firmware", "dosbox"}, emu::Firmware::dosbox},
+        {{"--firmware=seabios"}, emu::Firmware::seabios},
+        {{"--firmware", "bochs", "--disk-error", "40"}, emu::Firmware::bochs},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto o = parse_options(c.args, error);
+        ASSERT_TRUE(o) << error;
+        EXPECT_EQ(o->machine.firmware, c.firmware);
+    }
+}
+
 TEST(Options, MalformedOptionsNameTheOption) {
     struct Case {
         std::vector<std::string> args;
@@ -55,6 +75,8 @@ TEST(Options, MalformedOptionsNameTheOption) {
         {{"--cursor", "1:81"}, "--cursor"},
         {{"--cursor", "0:0"}, "--cursor"},
         {{"--disk-error", "xyz"}, "--disk-error"},
+        {{"--firmware", "ami"}, "--firmware ami"},
+        {{"--firmware"}, "--firmware"},
         {{"--keys", "{Nope}"}, "--keys"},
         {{"--keys", "{Enter"}, "--keys"},
         {{"--no-disks", "--disk", "1:1:1"}, "--no-disks"},

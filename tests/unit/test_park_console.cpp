@@ -15,6 +15,9 @@ struct Case {
     std::vector<emu::Disk> disks;
     std::optional<uint8_t> disk_error;
     std::string output;
+    int status = 0;
+    emu::Firmware firmware = emu::Firmware::strict;
+    uint8_t bios_disk_count = 0;  // written to 0040:0075 after boot when not 0
 };
 
 }  // namespace
@@ -25,7 +28,9 @@ class ParkConsoleTest : public MachineTest {
         emu::Config config;
         config.disks = c.disks;
         config.disk_error = c.disk_error;
+        config.firmware = c.firmware;
         boot(config);
+        if (c.bios_disk_count != 0) m().write8(0x475, c.bios_disk_count);
         park_state = ParkState{};
         return park_console_main();
     }
@@ -46,8 +51,53 @@ TEST_F(ParkConsoleTest, ReportBytesAndStatus) {
         {"firmware error",
          {{306, 4, 17}},
          0x20,
-         "\r\nLast track on drive No 1 is .. 305 - Parked at track 306\r\n"
-         "\r\nOnly one hard drive installed .. \r\n"},
+         "\r\nLast track on drive No 1 is .. 305 - Not parked .. status 20h\r\n"
+         "\r\nOnly one hard drive installed .. \r\n",
+         1},
+        {"seek refused beyond the drive",
+         {{615, 4, 17}, {820, 6, 26}},
+         0x40,
+         "\r\nLast track on drive No 1 is .. 614 - Not parked .. status 40h\r\n"
+         "\r\nLast track on drive No 2 is .. 819 - Not parked .. status 40h\r\n",
+         1},
+        {"dosbox",
+         {{615, 4, 17}, {820, 6, 26}},
+         {},
+         "\r\nLast track on drive No 1 is .. 614 - Not parked .. status FFh\r\n"
+         "\r\nLast track on drive No 2 is .. 819 - Not parked .. status FFh\r\n",
+         1,
+         emu::Firmware::dosbox},
+        {"dosbox, no drive", {}, {}, "\r\nNo hard drive installed .. \r\n", 0, emu::Firmware::dosbox},
+        {"seabios",
+         {{615, 4, 17}},
+         {},
+         "\r\nLast track on drive No 1 is .. 613 - Parked at track 614\r\n"
+         "\r\nOnly one hard drive installed .. \r\n",
+         0,
+         emu::Firmware::seabios},
+        {"bochs, translated",
+         {{4096, 16, 63}, {306, 4, 17}},
+         {},
+         "\r\nLast track on drive No 1 is .. 1023 - Parked at track 1023\r\n"
+         "\r\nLast track on drive No 2 is .. 305 - Parked at track 306\r\n",
+         0,
+         emu::Firmware::bochs},
+        {"second drive silent",
+         {{615, 4, 17}},
+         {},
+         "\r\nLast track on drive No 1 is .. 613 - Parked at track 614\r\n"
+         "\r\nDrive No 2 does not answer .. \r\n",
+         0,
+         emu::Firmware::seabios,
+         2},
+        {"second drive silent, first refused",
+         {{615, 4, 17}},
+         0x40,
+         "\r\nLast track on drive No 1 is .. 614 - Not parked .. status 40h\r\n"
+         "\r\nDrive No 2 does not answer .. \r\n",
+         1,
+         emu::Firmware::strict,
+         2},
         {"three drives",
          {{615, 4, 17}, {820, 6, 26}, {306, 4, 17}},
          {},
@@ -62,7 +112,7 @@ TEST_F(ParkConsoleTest, ReportBytesAndStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(run(c), 0);
+        EXPECT_EQ(run(c), c.status);
         EXPECT_EQ(m().standard_output, c.output);
         const std::string& out = m().standard_output;
         // Every line end is CR LF; no bare LF.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 TEST(Cylinder, DecodeAndEncodeExamples) {
@@ -105,13 +106,16 @@ TEST_F(ParkEngineTest, RegistersHandedToTheFirmware) {
     EXPECT_EQ(m().disks[1].head, 5);
 }
 
-TEST_F(ParkEngineTest, EventsByDriveCount) {
+TEST_F(ParkEngineTest, EventsByDriveCountAndReply) {
     using E = ParkEvent;
     struct Case {
         const char* what;
         std::vector<emu::Disk> disks;
         std::vector<ParkEvent> events;
         size_t disk_calls;
+        emu::Firmware firmware = emu::Firmware::strict;
+        std::optional<uint8_t> disk_error = {};
+        uint8_t bios_disk_count = 0;  // written to 0040:0075 after boot when not 0
     };
     const std::vector<Case> cases{
         {"one drive", {{615, 4, 17}}, {E::queried, E::parked, E::one_drive, E::finished}, 2},
@@ -126,26 +130,68 @@ TEST_F(ParkEngineTest, EventsByDriveCount) {
          4},
         // No drive answers: nothing is reported or sought.
         {"no drive", {}, {E::no_drive, E::finished}, 1},
+        {"no drive, real firmware", {}, {E::no_drive, E::finished}, 1, emu::Firmware::seabios},
+        // A seek the firmware refuses is not a park; the sequence goes on.
+        {"seeks refused",
+         {{615, 4, 17}, {820, 6, 26}},
+         {E::queried, E::not_parked, E::next_drive, E::queried, E::not_parked, E::finished},
+         4,
+         emu::Firmware::dosbox},
+        // Every call fails with AH=80h (time-out) but returns good registers:
+        // the parameters are taken as they stand, the seeks are not parks.
+        {"carry with good registers",
+         {{615, 4, 17}, {820, 6, 26}},
+         {E::queried, E::not_parked, E::next_drive, E::queried, E::not_parked, E::finished},
+         4,
+         emu::Firmware::strict,
+         0x80},
+        // Two drives reported, the second silent: not sought.
+        {"second drive silent",
+         {{615, 4, 17}},
+         {E::queried, E::parked, E::next_drive, E::no_answer, E::finished},
+         3,
+         emu::Firmware::bochs,
+         {},
+         2},
+        {"second drive silent, strict",
+         {{615, 4, 17}},
+         {E::queried, E::parked, E::next_drive, E::no_answer, E::finished},
+         3,
+         emu::Firmware::strict,
+         {},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        boot(disks(c.disks));
+        emu::Config config = disks(c.disks);
+        config.firmware = c.firmware;
+        config.disk_error = c.disk_error;
+        boot(config);
+        if (c.bios_disk_count != 0) m().write8(0x475, c.bios_disk_count);
         park_state = ParkState{};
         EXPECT_EQ(run(), c.events);
         EXPECT_EQ(m().calls_to(0x13).size(), c.disk_calls);
+        if (c.disk_calls == 3) {
+            EXPECT_EQ(m().calls_to(0x13)[2].in.dl(), 0x81);
+        }
     }
 }
 
-TEST_F(ParkEngineTest, ReplyWithCarryIsTakenAsItStands) {
-    // Every call fails with AH=80h (time-out) but returns good registers:
-    // the sequence runs as with a good reply.
-    emu::Config c = disks({{615, 4, 17}, {820, 6, 26}});
-    c.disk_error = 0x80;
-    boot(c);
-    EXPECT_EQ(run().size(), 6U);
-    EXPECT_EQ(m().calls_to(0x13).size(), 4U);
-    EXPECT_EQ(park_state.cylinder, 820);
-    EXPECT_EQ(m().calls_to(0x13)[0].out.carry, 1);
+TEST_F(ParkEngineTest, TwoStatesKeepTheirOwnPlaceInTheSequence) {
+    boot(disks({{615, 4, 17}}));
+    ParkState a{};
+    ParkState b{};
+    park_sequence_start(a);
+    EXPECT_EQ(park_sequence_next(a), ParkEvent::queried);
+    park_sequence_start(b);
+    EXPECT_EQ(park_sequence_next(a), ParkEvent::parked);
+    EXPECT_EQ(park_sequence_next(b), ParkEvent::queried);
+    EXPECT_EQ(park_sequence_next(a), ParkEvent::one_drive);
+    EXPECT_EQ(park_sequence_next(b), ParkEvent::parked);
+    // Drive 80h was queried twice and sought twice, in that interleaving.
+    std::vector<uint8_t> functions;
+    for (const emu::CallRecord& c : m().calls_to(0x13)) functions.push_back(c.in.ah());
+    EXPECT_EQ(functions, (std::vector<uint8_t>{0x08, 0x0C, 0x08, 0x0C}));
 }
 
 TEST_F(ParkEngineTest, LastEncodableCylinderIsNotWrappedToZero) {

@@ -123,8 +123,9 @@ class ParkScreen : public MachineTest {
         mono_display = 0;
         MachineTest::TearDown();
     }
-    int run(emu::Config config, const std::string& key = "x") {
+    int run(emu::Config config, const std::string& key = "x", uint8_t bios_disk_count = 0) {
         boot(std::move(config));
+        if (bios_disk_count != 0) m().write8(0x475, bios_disk_count);  // 0040:0075
         park_state = ParkState{};
         keys_.emplace(m(), key);
         m().key_source = &*keys_;
@@ -151,10 +152,22 @@ TEST_F(ParkScreen, WindowCellsBeforeAndAfterTheKey) {
         emu::Display display;
         std::vector<emu::Disk> disks;
         const std::vector<Line>* lines;
+        emu::Firmware firmware = emu::Firmware::strict;
+        int status = 0;
+        uint8_t bios_disk_count = 0;
     };
     const std::vector<emu::Disk> two{{615, 4, 17}, {820, 6, 26}};
     const std::vector<emu::Disk> one{{307, 4, 17}};
     const std::vector<Line> none{{13, 24, "No hard drive installed .. ", 15}};
+    // Seeks refused: each drive's park line says so, in the same place.
+    const std::vector<Line> refused{{10, 22, "Last track on drive No 1 is .. 614", 15},
+                                    {11, 29, "Not parked .. status FFh", 14},
+                                    {13, 22, "Last track on drive No 2 is .. 819", 15},
+                                    {14, 29, "Not parked .. status FFh", 14}};
+    // The second drive reported but silent: its line instead of a query line.
+    const std::vector<Line> silent{{10, 22, "Last track on drive No 1 is .. 614", 15},
+                                   {11, 29, "Parked at track 615", 14},
+                                   {13, 22, "Drive No 2 does not answer .. ", 15}};
     const Case cases[] = {
         {"vga, two drives", emu::Display::vga, two, &two_drives},
         {"vga, one drive", emu::Display::vga, one, &one_drive},
@@ -163,10 +176,15 @@ TEST_F(ParkScreen, WindowCellsBeforeAndAfterTheKey) {
         {"mda, two drives", emu::Display::mda, two, &two_drives},
         {"hercules, one drive", emu::Display::hercules, one, &one_drive},
         {"vga, no drive", emu::Display::vga, {}, &none},
+        {"vga, seeks refused", emu::Display::vga, two, &refused, emu::Firmware::dosbox, 1},
+        {"mda, seeks refused", emu::Display::mda, two, &refused, emu::Firmware::dosbox, 1},
+        {"vga, second drive silent", emu::Display::vga, {{615, 4, 17}}, &silent, emu::Firmware::strict, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(run(machine(c.display, c.disks)), 0);
+        emu::Config config = machine(c.display, c.disks);
+        config.firmware = c.firmware;
+        EXPECT_EQ(run(config, "x", c.bios_disk_count), c.status);
         const bool mono = c.display == emu::Display::mda || c.display == emu::Display::hercules;
         const bool palette = c.display == emu::Display::vga || c.display == emu::Display::ega;
         Screen want(mono);

@@ -28,6 +28,8 @@ class SerialTest : public MachineTest {
         serial_port = 0;
         serial_head = 0;
         serial_tail = 0;
+        serial_overruns = 0;
+        serial_line_errors = 0;
         std::memset(serial_ring, 0, sizeof serial_ring);
     }
 
@@ -45,8 +47,8 @@ class SerialTest : public MachineTest {
         pc::port_out(0x21, static_cast<uint8_t>(pc::port_in(0x21) & ~p.mask_bit));
     }
 
-    void receive(const std::vector<uint8_t>& bytes, int com = 1) {
-        for (const uint8_t b : bytes) m().receive_serial(com, b);
+    void receive(const std::vector<uint8_t>& bytes, int com = 1, uint8_t errors = 0) {
+        for (const uint8_t b : bytes) m().receive_serial(com, b, errors);
     }
 
     std::vector<int16_t> read_all(size_t n) {
@@ -64,45 +66,134 @@ TEST_F(SerialTest, EmptyRingGivesMinusOneAndResetsTheIndices) {
     EXPECT_EQ(serial_tail, 0);
 }
 
-TEST_F(SerialTest, ReceivedBytesComeOutInOrderAndZeroReadsAsNothing) {
-    open(com1);
-    receive({65, 0, 66});
-    EXPECT_EQ(read_all(4), (std::vector<int16_t>{65, -1, 66, -1}));
-    EXPECT_EQ(m().interrupts_taken, (std::vector<uint8_t>{0x0C, 0x0C, 0x0C}));
+TEST_F(SerialTest, ZeroBytesReadAsNothingOrAsZero) {
+    struct Case {
+        const char* reader;
+        int16_t (*read)();
+        std::vector<int16_t> results;
+    } cases[] = {{"serial_read", serial_read, {65, -1, 66, -1}},
+                 {"serial_read_byte", serial_read_byte, {65, 0, 66, -1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader);
+        SetUp();
+        open(com1);
+        receive({65, 0, 66});
+        std::vector<int16_t> got;
+        for (size_t i = 0; i < c.results.size(); ++i) got.push_back(c.read());
+        EXPECT_EQ(got, c.results);
+        EXPECT_EQ(m().interrupts_taken, (std::vector<uint8_t>{0x0C, 0x0C, 0x0C}));
+    }
 }
 
-TEST_F(SerialTest, EachInterruptReadsTheDataRegisterOnceAndEndsTheInterrupt) {
+TEST_F(SerialTest, EachInterruptReadsTheStatusAndDataRegistersOnceAndEndsTheInterrupt) {
     open(com1);
     m().port_log.clear();
     receive({'A', 'B'});
     std::vector<std::pair<uint16_t, bool>> accesses;
     for (const emu::PortAccess& a : m().port_log) accesses.emplace_back(a.port, a.write);
-    EXPECT_EQ(accesses, (std::vector<std::pair<uint16_t, bool>>{
-                            {0x3F8, false}, {0x20, true}, {0x3F8, false}, {0x20, true}}));
-    EXPECT_EQ(m().port_log[1].value, 0x20);
+    EXPECT_EQ(
+        accesses,
+        (std::vector<std::pair<uint16_t, bool>>{
+            {0x3FD, false}, {0x3F8, false}, {0x20, true}, {0x3FD, false}, {0x3F8, false}, {0x20, true}}));
+    EXPECT_EQ(m().port_log[2].value, 0x20);
     EXPECT_EQ(m().pic.in_service(), 0);
 }
 
-TEST_F(SerialTest, RingHolds4095BytesInOrder) {
-    open(com2);
-    std::vector<uint8_t> sent;
-    for (int i = 0; i < 4095; ++i) sent.push_back(static_cast<uint8_t>(1 + i % 255));
-    receive(sent, 2);
-    for (size_t i = 0; i < sent.size(); ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_EQ(serial_read(), sent[i]);
+// Bytes received with none read, from an empty ring whose indices start at
+// the given slot: at most 4095 wait and come out in order; the rest are
+// dropped, the waiting ones kept, and each dropped byte is counted.
+TEST_F(SerialTest, FullRingKeepsWhatWaitsAndCountsWhatItDrops) {
+    struct Case {
+        uint16_t start;
+        size_t received;
+        size_t kept;
+        uint16_t dropped;
+    } cases[] = {
+        {0, 4094, 4094, 0},    {0, 4095, 4095, 0},    {0, 4096, 4095, 1},
+        {0, 4097, 4095, 2},    {0, 5000, 4095, 905},  {4000, 4095, 4095, 0},
+        {4000, 4096, 4095, 1}, {4095, 4100, 4095, 5}, {0, 8191, 4095, 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "from slot " << c.start << ", " << c.received << " received");
+        SetUp();
+        open(com2);
+        serial_head = serial_tail = c.start;
+        std::vector<uint8_t> sent;
+        for (size_t i = 0; i < c.received; ++i) sent.push_back(static_cast<uint8_t>(1 + i % 251));
+        receive(sent, 2);
+        EXPECT_EQ(m().interrupts_taken.size(), c.received);  // each byte taken by its interrupt
+        EXPECT_EQ(serial_overruns, c.dropped);
+        std::vector<uint8_t> got;
+        for (int16_t b = serial_read_byte(); b >= 0; b = serial_read_byte())
+            got.push_back(static_cast<uint8_t>(b));
+        EXPECT_EQ(got, std::vector<uint8_t>(sent.begin(), sent.begin() + static_cast<ptrdiff_t>(c.kept)));
+        EXPECT_EQ(serial_take_overruns(), c.dropped);
+        EXPECT_EQ(serial_overruns, 0);  // taken: counted afresh from here
+        EXPECT_EQ(serial_line_errors, 0);
+        receive({'Z'}, 2);
+        EXPECT_EQ(serial_read(), 'Z');  // room again, from slot 0
+        EXPECT_EQ(serial_head, 1);
     }
-    EXPECT_EQ(serial_read(), -1);
 }
 
-TEST_F(SerialTest, The4096thWaitingByteEmptiesTheRingAndLosesTheBacklog) {
-    open(com1);
-    receive(std::vector<uint8_t>(4096, 'x'));
-    EXPECT_EQ(serial_head, serial_tail);
-    EXPECT_EQ(serial_read(), -1);  // the 4096 waiting bytes are gone
-    receive({'Z'});
-    EXPECT_EQ(serial_read(), 'Z');  // the ring starts over at slot 0
-    EXPECT_EQ(serial_head, 1);
+// Line errors the UART reports in its status register are counted once per
+// byte, and the byte is stored as received; the overrun of the UART itself
+// (a byte arriving before the last was read) loses that byte and is counted
+// too. The counts stop at 65535.
+TEST_F(SerialTest, LineErrorsAreCounted) {
+    struct Case {
+        const char* what;
+        uint16_t before;
+        std::vector<uint8_t> arrive;
+        uint8_t errors;
+        bool interrupts_off;  // while the bytes arrive
+        std::vector<int16_t> read;
+        uint16_t counted;
+    } cases[] = {
+        {"clean bytes", 0, {'a', 'b'}, 0, false, {'a', 'b'}, 0},
+        {"parity error", 0, {'a', 'b'}, emu::Uart::lsr_parity_error, false, {'a', 'b'}, 2},
+        {"framing error", 0, {'c'}, emu::Uart::lsr_framing_error, false, {'c'}, 1},
+        {"parity and framing error",
+         0,
+         {'d'},
+         emu::Uart::lsr_parity_error | emu::Uart::lsr_framing_error,
+         false,
+         {'d'},
+         1},
+        {"UART overrun", 0, {'1', '2', '3'}, 0, true, {'3'}, 1},
+        {"count stops at 65535",
+         65534,
+         {'e', 'f', 'g'},
+         emu::Uart::lsr_framing_error,
+         false,
+         {'e', 'f', 'g'},
+         65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        open(com1);
+        serial_line_errors = c.before;
+        if (c.interrupts_off) pc::disable_interrupts();
+        receive(c.arrive, 1, c.errors);
+        pc::enable_interrupts();
+        EXPECT_EQ(read_all(c.read.size() + 1), [&] {
+            std::vector<int16_t> want = c.read;
+            want.push_back(-1);
+            return want;
+        }());
+        EXPECT_EQ(serial_take_line_errors(), c.counted);
+        EXPECT_EQ(serial_line_errors, 0);
+        EXPECT_EQ(serial_overruns, 0);
+    }
+}
+
+TEST_F(SerialTest, TakingACountLeavesInterruptsEnabled) {
+    for (uint16_t (*take)() : {serial_take_overruns, serial_take_line_errors}) {
+        pc::disable_interrupts();
+        take();
+        EXPECT_TRUE(m().interrupts_enabled);
+    }
 }
 
 TEST_F(SerialTest, ReadsWrapAroundTheEndOfTheRing) {
@@ -196,15 +287,6 @@ TEST_F(SerialTest, ReadReturnsWithInterruptsEnabled) {
         serial_read();
         EXPECT_TRUE(m().interrupts_enabled);
     }
-}
-
-TEST_F(SerialTest, UnreadByteIsOverwrittenWhileInterruptsAreOff) {
-    open(com1);
-    pc::disable_interrupts();
-    receive({'1', '2'});
-    pc::enable_interrupts();
-    EXPECT_EQ(m().com(1).overruns, 1);
-    EXPECT_EQ(read_all(2), (std::vector<int16_t>{'2', -1}));
 }
 
 // A line that delivers its bytes at pseudo-random instruction boundaries,

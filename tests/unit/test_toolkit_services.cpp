@@ -28,9 +28,10 @@ void tick_every(emu::Machine& m, uint32_t first_tick, uint64_t reads_per_tick) {
     };
 }
 
-// Each pass of the calibration reads the two words of the count: four
-// byte reads of the timer, so a tick lasts reads_per_tick / 4 passes.
-uint64_t reads_for_passes_per_tick(double passes) { return static_cast<uint64_t>(passes * 4); }
+// Each pass of the calibration reads the two words of the count: two reads
+// of the timer (a word is read at once), so a tick lasts reads_per_tick / 2
+// passes.
+uint64_t reads_for_passes_per_tick(double passes) { return static_cast<uint64_t>(passes * 2); }
 
 class ToolkitServices : public DialogTest {
   protected:
@@ -128,9 +129,9 @@ TEST_F(ToolkitServices, CalibrationWindowStartsAtTheReadAfterTheEdge) {
     m().clock = [reads] {
         const uint64_t n = (*reads)++;
         if (n > 10'000'000) throw std::runtime_error("the tick count is read without end");
-        // start (4 reads), the edge (one pass of the wait), then a tick
+        // start (2 reads), the edge (one pass of the wait), then a tick
         // every 520 passes from the read after the edge on.
-        const uint64_t tick = n < 4 ? first : n < 8 ? first + 1 : first + 2 + (n - 8) / (4 * passes);
+        const uint64_t tick = n < 2 ? first : n < 4 ? first + 1 : first + 2 + (n - 4) / (2 * passes);
         return (static_cast<double>(tick) + 0.5) / ticks_per_second;
     };
     calibrate_delay();

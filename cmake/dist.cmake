@@ -1,0 +1,70 @@
+# The package for DOS users: `cmake --build --preset dos --target dist`
+# makes build/dos/dist/PARK.IMG (a 1.44 MB FAT12 data floppy) and
+# build/dos/dist/park.zip, both holding the three programs, README.TXT and
+# the batch examples. Text files go in with CR LF line ends. Needs mtools
+# (mformat, mcopy) and zip.
+#
+# Included from the DOS build, this file defines the target; run with
+# cmake -P (SRC, BIN and the tools given with -D), it builds the package.
+
+set(DIST_PROGRAMS PARKCON.COM PARKSCR.COM TKDEMO.COM)
+set(DIST_TEXTS README.TXT ASK.BAT PARK.BAT)
+
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  find_program(DIST_MFORMAT mformat)
+  find_program(DIST_MCOPY mcopy)
+  find_program(DIST_ZIP zip)
+  set(dist_inputs)
+  foreach(f IN LISTS DIST_PROGRAMS)
+    list(APPEND dist_inputs ${CMAKE_BINARY_DIR}/${f})
+  endforeach()
+  foreach(f IN LISTS DIST_TEXTS)
+    list(APPEND dist_inputs ${CMAKE_SOURCE_DIR}/dist/${f})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/dist/PARK.IMG ${CMAKE_BINARY_DIR}/dist/park.zip
+    COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR} -DBIN=${CMAKE_BINARY_DIR}
+            -DMFORMAT=${DIST_MFORMAT} -DMCOPY=${DIST_MCOPY} -DZIP=${DIST_ZIP}
+            -P ${CMAKE_SOURCE_DIR}/cmake/dist.cmake
+    DEPENDS ${dist_inputs} ${CMAKE_SOURCE_DIR}/cmake/dist.cmake
+    COMMENT "Packing dist/PARK.IMG and dist/park.zip"
+    VERBATIM)
+  add_custom_target(dist DEPENDS ${CMAKE_BINARY_DIR}/dist/PARK.IMG ${CMAKE_BINARY_DIR}/dist/park.zip)
+  add_dependencies(dist PARKCON.elf PARKSCR.elf TKDEMO.elf)
+  return()
+endif()
+
+foreach(tool MFORMAT MCOPY ZIP)
+  if(NOT EXISTS "${${tool}}")
+    message(FATAL_ERROR "dist: ${tool} not found: install the Debian packages mtools and zip")
+  endif()
+endforeach()
+
+set(out ${BIN}/dist)
+set(files ${out}/files)
+file(REMOVE_RECURSE ${files})
+file(REMOVE ${out}/PARK.IMG ${out}/park.zip)
+file(MAKE_DIRECTORY ${files})
+foreach(f IN LISTS DIST_PROGRAMS)
+  file(COPY_FILE ${BIN}/${f} ${files}/${f})
+endforeach()
+# Texts: kept with LF ends in the source, given DOS line ends here. They are
+# plain ASCII, so they read the same in code page 437.
+foreach(f IN LISTS DIST_TEXTS)
+  file(READ ${SRC}/dist/${f} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${files}/${f} "${text}")
+endforeach()
+
+set(names ${DIST_PROGRAMS} ${DIST_TEXTS})
+function(run)
+  execute_process(COMMAND ${ARGV} WORKING_DIRECTORY ${files} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dist: failed (${status}): ${ARGV}")
+  endif()
+endfunction()
+# A blank 1.44 MB FAT12 data floppy (not bootable), then the files.
+run(${MFORMAT} -C -i ${out}/PARK.IMG -f 1440 -v PARK ::)
+run(${MCOPY} -i ${out}/PARK.IMG -m ${names} ::)
+run(${ZIP} -q -X -j ${out}/park.zip ${names})

@@ -1,0 +1,62 @@
+# What the Linux build installs for users, and its Debian package
+# (cpack -G DEB in the linux-release build): the programs in bin/, their
+# manual pages (made from the programs' own help texts by
+# cmake/help-to-man.sh), the DOS programs and their README.TXT from the DOS
+# build (DOS_BUILD_DIR) in share/parkdisk/dos/, and docs/toolkit.md.
+set(man_pages)
+foreach(entry
+    "park_screen|PARKSCR|park the heads of the fixed disks and report in a window"
+    "park_console|PARKCON|park the heads of the fixed disks and report on standard output"
+    "toolkit_demo|TKDEMO|show and run the dialogs of the text-window toolkit")
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 program)
+  list(GET entry 1 dos_name)
+  list(GET entry 2 summary)
+  set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/help-to-man.sh $<TARGET_FILE:${program}> ${program} ${dos_name}
+            "${summary}" ${PROJECT_VERSION} ${page}
+    DEPENDS ${program} ${CMAKE_SOURCE_DIR}/cmake/help-to-man.sh ${CMAKE_SOURCE_DIR}/cmake/help-to-man.awk
+    COMMENT "Manual page ${program}(1)")
+  list(APPEND man_pages ${page})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_pages})
+
+install(TARGETS ${PARKDISK_PROGRAMS} RUNTIME DESTINATION bin COMPONENT programs)
+install(FILES ${man_pages} DESTINATION share/man/man1 COMPONENT programs)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/toolkit.md DESTINATION share/doc/parkdisk COMPONENT programs)
+# The DOS build's files, where it has made them (the package test checks).
+foreach(dos_name IN LISTS PARKDISK_DOS_PROGRAMS)
+  install(FILES ${DOS_BUILD_DIR}/${dos_name}.COM DESTINATION share/parkdisk/dos COMPONENT programs OPTIONAL)
+endforeach()
+# README.TXT for DOS users with DOS line ends, as in the DOS package.
+if(EXISTS ${CMAKE_SOURCE_DIR}/dist/README.TXT)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dist/README.TXT)
+  file(READ ${CMAKE_SOURCE_DIR}/dist/README.TXT readme)
+  string(REPLACE "\r\n" "\n" readme "${readme}")
+  string(REPLACE "\n" "\r\n" readme "${readme}")
+  file(WRITE ${CMAKE_BINARY_DIR}/dos/README.TXT "${readme}")
+  install(FILES ${CMAKE_BINARY_DIR}/dos/README.TXT DESTINATION share/parkdisk/dos COMPONENT programs)
+endif()
+
+set(CPACK_PACKAGE_NAME parkdisk)
+set(CPACK_PACKAGE_VENDOR "parkdisk")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fixed-disk park utility for the IBM PC and its text-window toolkit")
+set(CPACK_PACKAGE_DESCRIPTION
+    "park_screen and park_console park the heads of a PC's fixed disks beyond their last cylinder; \
+toolkit_demo shows the text-window toolkit they carry. On Linux they run on an emulated PC in the \
+terminal; the DOS .COM programs are in /usr/share/parkdisk/dos/.")
+set(CPACK_PACKAGE_CONTACT "parkdisk maintainers <parkdisk@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_COMPONENTS_ALL programs)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ncurses-base")
+# The screenshot font (console-data); DOSBox to run the DOS programs.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "console-data, dosbox")
+include(CPack)

@@ -1,0 +1,37 @@
+#include "park/command_line.h"
+
+#include "platform/helpers.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr uint16_t tail_start = 0x81;  // the tail's text, closed by CR
+constexpr uint16_t tail_end = 0x100;   // the program segment prefix ends here
+
+}  // namespace
+
+int16_t park_command_line(const char* usage) {
+    // The first word of the tail and room for CR LF; BSS, so it costs no
+    // file bytes. Blanks, tabs and other control bytes end a word.
+    static char word[tail_end - tail_start + 3];
+    const uint16_t psp = pc::psp_segment();
+    char* end = word;
+    for (uint16_t at = tail_start; at < tail_end; ++at) {
+        const auto c = static_cast<char>(pc::peek_byte(psp, at));
+        if (static_cast<uint8_t>(c) > ' ')
+            *end++ = c;
+        else if (end != word || c == '\r')
+            break;
+    }
+    if (end == word) return -1;
+    if (end - word == 2 && word[0] == '/' && word[1] == '?') {
+        write_raw(usage);
+        return 0;
+    }
+    *end++ = '\r';
+    *end++ = '\n';
+    *end = '\0';
+    write_raw("Invalid argument - ");
+    write_raw(word);
+    return 1;
+}

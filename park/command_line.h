@@ -1,0 +1,11 @@
+#pragma once
+// The park programs' command line. A park program takes no arguments but /?,
+// and guesses at none: anything else is refused before a drive is sought.
+
+#include <cstdint>
+
+// Reads the command tail. An empty tail (blanks only) returns -1: the park
+// goes ahead. "/?" as the first word writes usage (its own CR LF line ends)
+// to standard output and returns 0; any other first word writes one line
+// naming it and returns 1. The result other than -1 is the exit status.
+int16_t park_command_line(const char* usage);

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Makes the README's pictures with --screenshot, so that they show what the
+# programs draw now: park_screen on a VGA and on a Hercules card, a message
+# box and the demo's menu.
+# Usage: scripts/screenshots.sh [--bin DIR] [OUTDIR]   (default docs/images;
+# with --bin, the programs built in DIR are used as they are)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=
+if [ "${1:-}" = --bin ]; then
+  bin=$2
+  shift 2
+fi
+out=${1:-docs/images}
+if [ -z "$bin" ]; then
+  scripts/install-deps.sh run
+  cmake --preset linux-release >/dev/null
+  cmake --build --preset linux-release -j "$(nproc 2>/dev/null || echo 2)" --target park_screen toolkit_demo >&2
+  bin=build/linux-release
+fi
+mkdir -p "$out"
+
+shot() {  # file program option...
+  local file=$out/$1 program=$bin/$2
+  shift 2
+  rm -f "$file"
+  # The menu and the message box are taken while they wait for a key, when
+  # the keys given have run out: that run ends with the tool's own status.
+  "$program" --headless --screenshot "$file" "$@" </dev/null >/dev/null 2>&1 || true
+  [ -s "$file" ] || { echo "screenshots.sh: no picture made: $file" >&2; exit 1; }
+  echo "$file"
+}
+
+shot park_screen_vga.png park_screen --keys x
+shot park_screen_hercules.png park_screen --keys x --display hercules
+shot message_box.png toolkit_demo --keys '{Down}{Down}{Down}{Enter}'
+shot menu.png toolkit_demo --keys '{Down}{Down}{Down}{Down}{Down}{Down}'

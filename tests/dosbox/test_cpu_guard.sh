@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The processor check that starts every .COM program: its instructions are
+# 8086 ones, and on models of the 8086, 80286 and 386 FLAGS it sends the two
+# older ones away with one line and a non-zero status, the 386 on. (The 386
+# path itself runs in every DOSBox test.)
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
+DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+
+command -v objdump >/dev/null || { echo "SKIP: objdump is not installed"; exit 77; }
+command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
+shopt -s nullglob
+coms=("$DOS_BIN"/*.COM)
+((${#coms[@]} > 0)) || { echo "SKIP: no .COM files in $DOS_BIN: build the dos preset"; exit 77; }
+
+failures=0
+for com in "${coms[@]}"; do
+    python3 "$HERE/cpu_guard.py" "${com%.COM}.elf" "$com" || failures=$((failures + 1))
+done
+((failures == 0))

@@ -1,0 +1,263 @@
+# Harness for running one DOS .COM program on real PC firmware, headless:
+# QEMU with SeaBIOS, or Bochs with its own BIOS and the LGPL VGA BIOS. The
+# program runs under the test boot loader (loader.asm), which serves the
+# few DOS functions the programs call and reports through two UARTs.
+#
+# Source it, then:
+#   fw_missing PEER...          prints why a run cannot be made (a tool or a
+#                               firmware file missing), nothing when it can;
+#                               PEER is qemu or bochs
+#   fw_init                     fresh run: temp dir FW_DIR, removed at exit
+#                               unless KEEP_FIRMWARE is set
+#   fw_done                     remove the current run's folder now
+#   fw_program FILE             the .COM file to run
+#   fw_keys BYTES               the keys, printf-style BYTES; INT 21h 06h,
+#                               07h and 08h hand them out in order
+#   fw_tail TEXT                the command tail (the text after the name,
+#                               with its leading blank, as DOS gives it)
+#   fw_disks "C:H:S ..." ARR    fixed disks of those geometries as sparse
+#                               images, the first 80h ("none": no disk), and
+#                               the matching --disk/--no-disks options of
+#                               the Linux programs appended to the array ARR
+#   FW_COM1=CHARDEV             (QEMU only) COM1 as this QEMU chardev, e.g.
+#                               tcp:127.0.0.1:PORT; the loader then reports
+#                               on COM3 (standard output) and COM4
+#   fw_run PEER                 build the floppy and run the program under
+#                               timeout (FW_TIMEOUT seconds, default 60);
+#                               returns 0 when the loader reported an end
+#   after a run:
+#     FW_STDOUT                 file: the bytes written to standard output
+#     FW_SCREEN                 file: the 4000 bytes of the text page
+#     FW_TRACE                  file: one line per INT 13h call, as the
+#                               Linux programs' --trace writes it
+#     FW_STATUS                 the exit status (decimal), or empty
+#     FW_REPORT                 the loader's report line ("status 01",
+#                               "stop: ...", or what went wrong)
+#   fw_compare PEER NAME PROGRAM OPTION...
+#                               after fw_run PEER: runs the Linux PROGRAM
+#                               headless with the matching --firmware, the
+#                               same keys on standard input and OPTIONs;
+#                               prints "ok NAME" when standard output, exit
+#                               status, text page and the INT 13h calls
+#                               (registers in and out) are the same, else
+#                               "FAIL NAME: ..." and returns 1
+#
+# The emulators' own output goes to $FW_DIR/peer.log.
+
+FW_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+FW_ALL_DIRS=()
+
+fw_cleanup() { ((${#FW_ALL_DIRS[@]} == 0)) || rm -rf -- "${FW_ALL_DIRS[@]}"; }
+
+fw_missing() {
+    local peer tool
+    local -a need=(nasm)
+    for peer in "$@"; do
+        case $peer in
+            qemu) need+=(qemu-system-i386) ;;
+            bochs) need+=(bochs) ;;
+        esac
+    done
+    for tool in "${need[@]}"; do
+        command -v "$tool" >/dev/null || { echo "$tool is not installed (see scripts/install-deps.sh)"; return; }
+    done
+    for peer in "$@"; do
+        case $peer in
+            qemu) [[ -f /usr/share/seabios/bios-256k.bin ]] || { echo "SeaBIOS is not installed (package seabios)"; return; } ;;
+            bochs)
+                [[ -f /usr/share/bochs/BIOS-bochs-latest ]] || { echo "the Bochs BIOS is not installed (package bochsbios)"; return; }
+                [[ -f /usr/share/vgabios/vgabios.bin ]] || { echo "the VGA BIOS is not installed (package vgabios)"; return; }
+                [[ -n $(find /usr/lib -path '*bochs/plugins*' -name '*term*' 2>/dev/null | head -1) ]] ||
+                    { echo "Bochs has no term display (package bochs-term)"; return; }
+                ;;
+        esac
+    done
+}
+
+fw_init() {
+    FW_DIR=$(mktemp -d "${TMPDIR:-/tmp}/firmware.XXXXXX")
+    FW_DISKS=()
+    FW_COM1=
+    : >"$FW_DIR/keys.bin"
+    : >"$FW_DIR/tail.txt"
+    if [[ -z ${KEEP_FIRMWARE:-} ]]; then
+        FW_ALL_DIRS+=("$FW_DIR")
+        trap fw_cleanup EXIT
+    else
+        echo "firmware run folder: $FW_DIR" >&2
+    fi
+}
+
+fw_done() { [[ -n ${KEEP_FIRMWARE:-} ]] || rm -rf -- "$FW_DIR"; }
+
+fw_program() { cp -- "$1" "$FW_DIR/program.com"; }
+
+fw_keys() { printf -- "$1" >"$FW_DIR/keys.bin"; }
+
+fw_tail() { printf '%s' "$1" >"$FW_DIR/tail.txt"; }
+
+fw_disks() {
+    local -n linux_options=$2
+    local d c h s n
+    if [[ $1 == none ]]; then
+        linux_options+=(--no-disks)
+        return
+    fi
+    for d in $1; do
+        n=${#FW_DISKS[@]}
+        if ((n >= 2)); then
+            echo "fw_disks: at most two fixed disks" >&2
+            return 1
+        fi
+        IFS=: read -r c h s <<<"$d"
+        truncate -s $((c * h * s * 512)) "$FW_DIR/hd$n.img"
+        FW_DISKS+=("$d")
+        linux_options+=(--disk "$d")
+    done
+}
+
+# The floppy image: the loader assembled around the program, keys and tail.
+fw_floppy() {
+    local ports=()
+    [[ -n $FW_COM1 ]] && ports=(-DOUT_PORT=0x3E8 -DREPORT_PORT=0x2E8)
+    if (($(stat -c %s "$FW_DIR/tail.txt") > 126)); then
+        echo "fw_floppy: a command tail holds at most 126 characters" >&2
+        return 1
+    fi
+    if (($(stat -c %s "$FW_DIR/keys.bin") > 16384)); then
+        echo "fw_floppy: at most 16 KiB of keys" >&2
+        return 1
+    fi
+    (cd "$FW_DIR" && nasm -f bin "${ports[@]}" -o floppy.img "$FW_HERE/loader.asm") &&
+        truncate -s 1474560 "$FW_DIR/floppy.img"
+}
+
+fw_run_qemu() {
+    local args=(-display none -nodefaults -machine pc -m 4 -cpu 486 -vga std
+        -drive if=floppy,file="$FW_DIR/floppy.img",format=raw,readonly=on -boot a
+        -device isa-debug-exit,iobase=0xf4,iosize=4)
+    if [[ -n $FW_COM1 ]]; then
+        args+=(-serial "$FW_COM1" -serial null -serial "file:$FW_DIR/out1" -serial "file:$FW_DIR/out2")
+    else
+        args+=(-serial "file:$FW_DIR/out1" -serial "file:$FW_DIR/out2")
+    fi
+    local i c h s
+    for i in "${!FW_DISKS[@]}"; do
+        IFS=: read -r c h s <<<"${FW_DISKS[i]}"
+        args+=(-drive "if=none,id=d$i,file=$FW_DIR/hd$i.img,format=raw"
+            -device "ide-hd,drive=d$i,bus=ide.0,unit=$i,cyls=$c,heads=$h,secs=$s")
+    done
+    local status=0
+    timeout -k 5 "${FW_TIMEOUT:-60}" qemu-system-i386 "${args[@]}" >"$FW_DIR/peer.log" 2>&1 </dev/null || status=$?
+    # isa-debug-exit ends QEMU with 2 * 0 + 1.
+    ((status == 1)) || echo "QEMU ended with status $status" >>"$FW_DIR/peer.log"
+}
+
+fw_run_bochs() {
+    local conf=$FW_DIR/bochsrc i c h s
+    local units=(master slave)
+    {
+        echo "megs: 4"
+        echo "romimage: file=/usr/share/bochs/BIOS-bochs-latest"
+        echo "vgaromimage: file=/usr/share/vgabios/vgabios.bin"
+        echo "display_library: term"
+        echo "cpu: count=1, ips=5000000"
+        echo "clock: sync=none, time0=local"
+        echo "floppya: 1_44=$FW_DIR/floppy.img, status=inserted, write_protected=1"
+        echo "boot: floppy"
+        for i in "${!FW_DISKS[@]}"; do
+            IFS=: read -r c h s <<<"${FW_DISKS[i]}"
+            echo "ata0-${units[i]}: type=disk, path=$FW_DIR/hd$i.img, mode=flat, cylinders=$c, heads=$h, spt=$s, translation=auto"
+        done
+        echo "com1: enabled=1, mode=file, dev=$FW_DIR/out1"
+        echo "com2: enabled=1, mode=file, dev=$FW_DIR/out2"
+        echo "sound: waveoutdrv=dummy, waveindrv=dummy, midioutdrv=dummy"
+        echo "speaker: enabled=0"
+        echo "log: $FW_DIR/bochs.log"
+        # The loader's shutdown request is a panic: it ends the run.
+        echo "panic: action=fatal"
+        echo "error: action=report"
+        echo "info: action=ignore"
+    } >"$conf"
+    echo c >"$FW_DIR/bochs.rc"
+    # The term display needs a terminal type, and its own session so that
+    # it never touches the caller's terminal.
+    local status=0
+    (cd "$FW_DIR" && TERM=xterm timeout -k 5 "${FW_TIMEOUT:-60}" setsid bochs -q -f "$conf" -rc "$FW_DIR/bochs.rc" \
+        >"$FW_DIR/peer.log" 2>&1 </dev/null) || status=$?
+    grep -q 'Shutdown port: shutdown requested' "$FW_DIR/bochs.log" 2>/dev/null ||
+        echo "Bochs ended with status $status without the loader's shutdown" >>"$FW_DIR/peer.log"
+}
+
+fw_run() {
+    local peer=$1 line
+    FW_STDOUT=$FW_DIR/stdout.bin
+    FW_SCREEN=$FW_DIR/screen.bin
+    FW_TRACE=$FW_DIR/trace.txt
+    FW_STATUS=
+    FW_REPORT=
+    rm -f "$FW_DIR/out1" "$FW_DIR/out2"
+    touch "$FW_DIR/out1" "$FW_DIR/out2"
+    fw_floppy || { FW_REPORT="the floppy image could not be built"; return 1; }
+    case $peer in
+        qemu) fw_run_qemu ;;
+        bochs) fw_run_bochs ;;
+        *) FW_REPORT="fw_run: no peer '$peer'"; return 1 ;;
+    esac
+    cp "$FW_DIR/out1" "$FW_STDOUT"
+    # The report: a line per INT 13h call, the end line, then the page.
+    local skip=1
+    : >"$FW_TRACE"
+    while IFS= read -r line; do
+        skip=$((skip + ${#line} + 1))
+        [[ $line == "INT 13 "* ]] || break
+        echo "$line" >>"$FW_TRACE"
+        line=
+    done <"$FW_DIR/out2"
+    tail -c +"$skip" "$FW_DIR/out2" >"$FW_SCREEN"
+    if [[ $line =~ ^status\ ([0-9A-F]{2})$ ]]; then
+        FW_STATUS=$((16#${BASH_REMATCH[1]}))
+        FW_REPORT=$line
+    elif [[ -n $line ]]; then
+        FW_REPORT=$line
+    else
+        FW_REPORT="no report from the loader: $(tail -3 "$FW_DIR/peer.log" | tr '\n' ' ')"
+    fi
+    [[ -n $line && $(stat -c %s "$FW_SCREEN") == 4000 ]]
+}
+
+# The emulated PC's firmware profile that answers as PEER's BIOS.
+fw_profile() {
+    case $1 in
+        qemu) echo seabios ;;
+        bochs) echo bochs ;;
+    esac
+}
+
+fw_compare() {
+    local peer=$1 name=$2 program=$3
+    shift 3
+    local status=0
+    "$program" --headless --crlf --firmware "$(fw_profile "$peer")" --screen-dump "$FW_DIR/linux.bin" \
+        --trace "$FW_DIR/linux.trace" "$@" <"$FW_DIR/keys.bin" >"$FW_DIR/linux.txt" 2>"$FW_DIR/linux.err" ||
+        status=$?
+    grep '^INT 13 ' "$FW_DIR/linux.trace" >"$FW_DIR/linux13.trace"
+    if [[ -z $FW_STATUS ]]; then
+        echo "FAIL $name: $FW_REPORT" >&2
+    elif [[ $FW_STATUS != "$status" ]]; then
+        echo "FAIL $name: exit status $FW_STATUS on the firmware, $status on Linux $(head -c 300 "$FW_DIR/linux.err")" >&2
+    elif ! cmp -s "$FW_STDOUT" "$FW_DIR/linux.txt"; then
+        echo "FAIL $name: standard output differs (firmware first):" >&2
+        diff <(od -An -c "$FW_STDOUT") <(od -An -c "$FW_DIR/linux.txt") >&2
+    elif ! cmp -s "$FW_SCREEN" "$FW_DIR/linux.bin"; then
+        echo "FAIL $name: text page differs (offset, firmware, Linux; octal):" >&2
+        cmp -l "$FW_SCREEN" "$FW_DIR/linux.bin" | head -10 >&2
+    elif ! cmp -s "$FW_TRACE" "$FW_DIR/linux13.trace"; then
+        echo "FAIL $name: INT 13h calls differ (firmware first):" >&2
+        diff "$FW_TRACE" "$FW_DIR/linux13.trace" >&2
+    else
+        echo "ok $name: status $status"
+        return 0
+    fi
+    return 1
+}

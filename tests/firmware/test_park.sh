@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# PARKCON.COM and PARKSCR.COM on real firmware (QEMU with SeaBIOS, Bochs
+# with its BIOS, both VGA colour) print the same bytes, end with the same
+# status and leave the same text page as the Linux park_console and
+# park_screen with the matching --firmware profile, the same fixed disks and
+# the same key.
+set -uo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
+BIN=${BIN:-$SRC/build/linux}
+DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/lib.sh"
+
+missing=$(fw_missing qemu bochs)
+[[ -z $missing ]] || { echo "SKIP: $missing"; exit 77; }
+for f in PARKCON.COM PARKSCR.COM; do
+    [[ -f $DOS_BIN/$f ]] || { echo "SKIP: no $DOS_BIN/$f: build the dos preset"; exit 77; }
+done
+for f in park_console park_screen; do
+    [[ -x $BIN/$f ]] || { echo "no $BIN/$f" >&2; exit 1; }
+done
+
+# Disks of each set, the first is 80h; "none": a machine without any. Above
+# 1024 cylinders both BIOSes translate the geometry.
+disk_sets=(
+    "306:4:17"
+    "615:4:17"
+    "820:6:26"
+    "1023:16:63"
+    "1024:16:63"
+    "4096:16:63"
+    "615:4:17 820:6:26"
+    "4096:16:63 306:4:17"
+    "1024:16:63 1023:16:63"
+    "none"
+)
+# The DOS program and the Linux one | the disks | the keys, as printf bytes
+# (raw console codes: \0; is F1).
+cases=()
+for disks in "${disk_sets[@]}"; do
+    cases+=("PARKCON.COM park_console|$disks|" "PARKSCR.COM park_screen|$disks|x")
+done
+cases+=(
+    "PARKSCR.COM park_screen|615:4:17 820:6:26|\\033"
+    "PARKSCR.COM park_screen|615:4:17 820:6:26|\\r"
+    "PARKSCR.COM park_screen|306:4:17|\\0;"
+)
+
+failures=0
+for peer in qemu bochs; do
+    for spec in "${cases[@]}"; do
+        IFS='|' read -r programs disks keys <<<"$spec"
+        read -r dos_program linux_program <<<"$programs"
+        fw_init
+        fw_program "$DOS_BIN/$dos_program"
+        fw_keys "$keys"
+        options=(--display vga)
+        fw_disks "$disks" options
+        fw_run "$peer"
+        fw_compare "$peer" "$peer $dos_program [$disks] keys '$keys'" "$BIN/$linux_program" "${options[@]}" ||
+            failures=$((failures + 1))
+        fw_done
+    done
+done
+((failures == 0))

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The Debian package of the release build: made by cpack, unpacked with
+# dpkg -x into a root of its own, it holds the three programs, the DOS
+# programs (as the DOS build made them) and their README.TXT, and a manual
+# page per program that man renders without a warning; park_console runs
+# from the unpacked /usr/bin.
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
+BIN=${BIN:-$SRC/build/linux}
+DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/lib.sh"
+for tool in cpack dpkg-deb dpkg-shlibdeps man; do
+    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (Debian packages cmake, dpkg-dev, man-db)"; exit 77; }
+done
+
+package_install
+rm -f "$PACKAGE_RELEASE"/parkdisk_*.deb
+(cd "$PACKAGE_RELEASE" && cpack -G DEB >"$BIN/package/cpack.log" 2>&1) ||
+    { cat "$BIN/package/cpack.log" >&2; exit 1; }
+deb=$(echo "$PACKAGE_RELEASE"/parkdisk_*.deb)
+root=$BIN/package/root
+rm -rf "$root"
+dpkg-deb -x "$deb" "$root"
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
+          usr/share/parkdisk/dos/PARKCON.COM usr/share/parkdisk/dos/PARKSCR.COM usr/share/parkdisk/dos/TKDEMO.COM
+          usr/share/man/man1/park_screen.1 usr/share/man/man1/park_console.1 usr/share/man/man1/toolkit_demo.1)
+[[ -f $SRC/dist/README.TXT ]] && expected+=(usr/share/parkdisk/dos/README.TXT)
+for f in "${expected[@]}"; do [[ -f $root/$f ]] || fail "$f is not in the package"; done
+for com in PARKCON PARKSCR TKDEMO; do
+    cmp -s "$root/usr/share/parkdisk/dos/$com.COM" "$DOS_BIN/$com.COM" || fail "$com.COM differs from the DOS build's"
+done
+if [[ -f $root/usr/share/parkdisk/dos/README.TXT ]]; then
+    [[ $(grep -c $'\r$' "$root/usr/share/parkdisk/dos/README.TXT") == $(wc -l <"$root/usr/share/parkdisk/dos/README.TXT") ]] ||
+        fail "README.TXT has lines without DOS line ends"
+fi
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends == *libncursesw6* ]] || fail "Depends lacks the terminal library: $depends"
+
+# The program from the package's /usr/bin, on a machine with one disk (Linux
+# line ends).
+want=$'\nLast track on drive No 1 is .. 305 - Parked at track 306\n\nOnly one hard drive installed .. \n'
+status=0
+got=$("$root/usr/bin/park_console" --disk 306:4:17; echo x) || status=$?
+[[ $status == 0 && ${got%x} == "$want" ]] || fail "park_console --disk 306:4:17: status $status, printed: $(od -c <<<"${got%x}" | head -5)"
+
+# Each manual page renders without a warning and describes its program.
+for program in park_screen park_console toolkit_demo; do
+    page=$root/usr/share/man/man1/$program.1
+    text=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$BIN/package/man.err") || fail "man -l $program.1 failed"
+    [[ ! -s $BIN/package/man.err ]] && [[ $text == *"NAME"*"$program - "*"--disk C:H:S"*"EXIT STATUS"* ]] ||
+        fail "$program.1: $(cat "$BIN/package/man.err")"$'\n'"$text"
+done
+# As the package installs it: man finds the page by name.
+[[ $(MANPATH=$root/usr/share/man MANWIDTH=80 man park_screen 2>&1) == *"PARK_SCREEN(1)"*"PARKSCR.COM"* ]] ||
+    fail "man park_screen does not find the page"
+
+((failures == 0)) && echo "ok: $(basename "$deb"): ${#expected[@]} files checked, park_console ran, 3 manual pages render"
+((failures == 0))

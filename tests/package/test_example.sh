@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Programs built only on the installed package: the project is installed
+# (DOS and Linux) into a fresh prefix, then examples/diskinfo and the
+# one-file project tests/package/hello are built from it for both targets.
+# Each Linux program runs headless on the emulated PC, each .COM file in
+# DOSBox on the same machine; both leave the same text page and end with the
+# same status.
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
+BIN=${BIN:-$SRC/build/linux}
+DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$SRC/tests/dosbox/lib.sh"
+source "$HERE/lib.sh"
+dosbox_need_com VDUMP.COM
+
+package_install
+work=$BIN/package/consumers
+mkdir -p "$work"
+package_build "$work/diskinfo" "$SRC/examples/diskinfo"
+package_build "$work/diskinfo-dos" "$SRC/examples/diskinfo" dos
+package_build "$work/hello" "$HERE/hello"
+package_build "$work/hello-dos" "$HERE/hello" dos
+
+# The 25 rows of a 4000-byte dump as text.
+rows() { python3 -c 'import sys; d = open(sys.argv[1], "rb").read()
+print("\n".join(d[r * 160:(r + 1) * 160:2].decode("cp437") for r in range(25)))' "$1"; }
+
+failures=0
+fail() {
+    echo "FAIL [$1]: $2" >&2
+    failures=$((failures + 1))
+}
+
+# Runs COM in DOSBox (machine, disks, key bytes) and the Linux program on the
+# same machine (key script); sets dos_status, linux_status, dos_dump,
+# linux_dump.
+run_both() {
+    local com=$1 program=$2 machine=$3 display=$4 disks=$5 dos_key=$6 linux_key=$7
+    dosbox_init
+    dosbox_machine "$machine"
+    dosbox_copy "$com" "$DOS_BIN/VDUMP.COM"
+    local options=(--headless --display "$display" --screen-dump "$DOSBOX_DIR/linux.bin")
+    [[ -n $linux_key ]] && options+=(--keys "$linux_key")
+    dosbox_disks "$disks" options
+    dosbox_put KEYS.BIN "$dos_key$dos_key$dos_key"
+    dosbox_cmd CLS "$(basename "$com") < KEYS.BIN"
+    dosbox_cmd_status STATUS.TXT
+    dosbox_cmd 'VDUMP.COM > SCREEN.BIN'
+    dosbox_run || true
+    dos_status=$(dosbox_status STATUS.TXT)
+    dos_dump=$(dosbox_file SCREEN.BIN)
+    linux_dump=$DOSBOX_DIR/linux.bin
+    linux_status=0
+    "$program" "${options[@]}" </dev/null >/dev/null || linux_status=$?
+}
+
+# Compares what run_both left: the same page and status, the status expected.
+same_on_both() {
+    local name=$1 expected=$2
+    if [[ ! -s $dos_dump ]]; then
+        fail "$name" "no screen dump from DOSBox"
+    elif [[ $dos_status != "$linux_status" || $linux_status != "$expected" ]]; then
+        fail "$name" "status $dos_status in DOSBox, $linux_status on Linux, $expected expected"
+    elif ! cmp -s "$dos_dump" "$linux_dump"; then
+        fail "$name" "DOSBox and the emulated PC differ:"
+        diff <(rows "$dos_dump") <(rows "$linux_dump") >&2 || true
+    else
+        echo "ok [$name]"
+    fi
+}
+
+# The notice of the one-file project: same cells, same status (its left
+# column), on both targets.
+run_both "$work/hello-dos/HELLO.COM" "$work/hello/hello" svga_s3 vga none "" ""
+same_on_both "hello" 27
+[[ $(rows "$linux_dump") == *"│ Hello from the toolkit  │"* ]] || fail hello "no notice on the screen"
+
+# diskinfo answered N: machine, display, disks, expected status.
+cases=(
+    "svga_s3 vga|615:4:17 820:6:26|2"
+    "svga_s3 vga|1024:16:63|2"
+    "svga_s3 vga|none|0"
+    "hercules hercules|306:4:17|2"
+)
+for spec in "${cases[@]}"; do
+    IFS='|' read -r kinds disks expected <<<"$spec"
+    read -r machine display <<<"$kinds"
+    run_both "$work/diskinfo-dos/DISKINFO.COM" "$work/diskinfo/diskinfo" "$machine" "$display" "$disks" n n
+    same_on_both "diskinfo $machine, disks $disks" "$expected"
+done
+
+# Answered Y: the emulated PC seeks each drive one cylinder past its last
+# (1023 at most) and reports the heads parked; DOSBox, whose firmware does not
+# seek, fails the seek, and the program says so with status 1.
+run_both "$work/diskinfo-dos/DISKINFO.COM" "$work/diskinfo/diskinfo" svga_s3 vga "615:4:17 1024:16:63" y y
+text=$(rows "$dos_dump")
+[[ $dos_status == 1 && $(grep -c 'seek failed *│' <<<"$text") == 2 && $text == *"A seek failed: do not switch off yet"* ]] ||
+    fail "diskinfo Y in DOSBox" "status $dos_status; the window:"$'\n'"$text"
+"$work/diskinfo/diskinfo" --headless --keys y --disk 615:4:17 --disk 1024:16:63 --trace "$work/trace" \
+    --screen-dump "$work/y.bin" >/dev/null && status=0 || status=$?
+seeks=$(grep '^INT 13 AX=0C00' "$work/trace" | sed -E 's/.*CX=([0-9A-F]{4}) DX=([0-9A-F]{4}).*CF=([01])$/\1 \2 \3/' | tr '\n' ' ')
+if [[ $status != 0 || $seeks != "6781 0080 0 FFC1 0081 0 " ]]; then
+    fail "diskinfo Y on Linux" "status $status, seeks (CX DX CF): $seeks"
+elif text=$(rows "$work/y.bin") && [[ $(grep -c ' parked *│' <<<"$text") != 2 || $text != *"Heads parked"* ]]; then
+    fail "diskinfo Y on Linux" "the window does not report both drives parked:"$'\n'"$text"
+else
+    echo "ok [diskinfo Y]"
+fi
+
+((failures == 0))
