@@ -6,6 +6,9 @@
 #   bench/size.sh [DOS_BUILD_DIR]            table of every .COM file
 #   bench/size.sh --detail NAME [DIR]        where the bytes of NAME.COM go:
 #                                            sections, then the largest symbols
+#   bench/size.sh --bytes NAME [DIR]         every byte of NAME.COM in address
+#                                            order: each routine and datum, the
+#                                            unnamed text literals between them
 #
 # Targets reported against: PARKCON.COM at most 1,024 bytes, PARKSCR.COM at
 # most 8 KiB (8,192 bytes).
@@ -13,8 +16,12 @@ set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 
 detail=
+bytes=
 if [[ ${1:-} == --detail ]]; then
     detail=$2
+    shift 2
+elif [[ ${1:-} == --bytes ]]; then
+    bytes=$2
     shift 2
 fi
 DOS_BIN=${1:-${DOS_BIN:-$SRC/build/dos}}
@@ -34,6 +41,53 @@ if [[ -n $detail ]]; then
     echo "largest symbols (bytes, type, name):"
     nm -S --size-sort -C "$elf" | tail -n 25 | tac |
         while read -r _ size type name; do printf '  %6d %s %s\n' $((16#$size)) "$type" "$name"; done
+    exit 0
+fi
+
+if [[ -n $bytes ]]; then
+    elf=$DOS_BIN/$bytes.elf
+    [[ -f $elf ]] || { echo "no $elf" >&2; exit 1; }
+    # Sections and named symbols of the file image; a span runs from a
+    # symbol to the next one or the end of its section.
+    {
+        objdump -h "$elf" | awk '$2 ~ /^\.(text|rodata|data)$/ { print "S", $2, $4, $3 }'
+        nm -n -C "$elf" | awk '$2 ~ /^[tTrRdD]$/ { v = $1; $1 = ""; $2 = ""; sub(/^  /, ""); print "Y", v, $0 }'
+    } | python3 -c '
+import sys
+sections, symbols = [], []
+for line in sys.stdin:
+    kind, rest = line.split(" ", 1)
+    if kind == "S":
+        name, start, size = rest.split()
+        sections.append((int(start, 16), int(size, 16), name))
+    else:
+        value, name = rest.rstrip("\n").split(" ", 1)
+        symbols.append((int(value, 16), name))
+total = 0
+print(f"{sys.argv[1]}.COM, every byte (offset, bytes, what):")
+previous_end = None
+for start, size, section in sorted(sections):
+    end = start + size
+    if previous_end is not None and start > previous_end:
+        print(f"  {previous_end:04X}h {start - previous_end:5d}  (alignment fill)")
+        total += start - previous_end
+    previous_end = end
+    inside = sorted({v: n for v, n in symbols if start <= v < end}.items())
+    at = start
+    marks = [(v, n) for v, n in inside] + [(end, None)]
+    for v, n in marks:
+        if v > at:
+            print(f"  {at:04X}h {v - at:5d}  {section}: unnamed (text literals)" if section == ".rodata" else f"  {at:04X}h {v - at:5d}  {section}: (before the first symbol)")
+            total += v - at
+            at = v
+        if n is None:
+            break
+        nxt = next((w for w, _ in marks if w > v), end)
+        print(f"  {v:04X}h {nxt - v:5d}  {section}: {n}")
+        total += nxt - v
+        at = nxt
+print(f"  total {total} bytes")
+' "$bytes"
     exit 0
 fi
 

@@ -29,8 +29,8 @@ count() {  # display: prints "snapshot memcpy" instruction counts
 echo "instructions for one pair (callgrind, Ir):"
 for display in colour mono; do
     read -r snapshot memcpy < <(count "$display")
-    printf '  %-6s save_screen + restore_screen: %8s    memcpy 4096 + memcpy 4096: %6s\n' \
-        "$display" "$snapshot" "$memcpy"
+    printf '  %-6s save_screen + restore_screen: %8s    memcpy 4096 + memcpy 4096: %6s    ratio %s\n' \
+        "$display" "$snapshot" "$memcpy" "$(awk -v a="$snapshot" -v b="$memcpy" 'BEGIN { printf "%.3f", a / b }')"
 done
 
 if [[ -f $DOS_BIN/TKDEMO.COM ]]; then

@@ -8,7 +8,7 @@ here=$(dirname "$0")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 ASAN_OPTIONS=detect_leaks=0 "$program" --help >"$tmp/help"
-ASAN_OPTIONS=detect_leaks=0 "$program" --headless /? </dev/null >"$tmp/dos"
+ASAN_OPTIONS=detect_leaks=0 "$program" --headless '/?' </dev/null >"$tmp/dos"
 awk -v name="$name" -v summary="$summary" -v version="$version" -v dos_usage="$tmp/dos" \
     -v dos_name="$dos_name" -f "$here/help-to-man.awk" "$tmp/help" >"$tmp/page"
 mv "$tmp/page" "$out"

@@ -206,7 +206,7 @@ void services_session() {
 void services_usage(uint16_t handle) {
     write_text_to(handle,
                   "  MENU title entry...          a pop-up menu; prints the chosen entry or 27\n"
-                  "  CRITICAL                     free space on A:, through the critical-error handler\n"
+                  "  CRITICAL                     free space on A: via the critical-error handler\n"
                   "  CRITFRAME function code      enters the critical-error handler as DOS does\n"
                   "  SERIAL port baud count       echoes count bytes on COM1 or COM2; Esc ends\n");
 }

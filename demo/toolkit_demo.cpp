@@ -95,8 +95,9 @@ void print_usage(uint16_t handle) {
     for (const Command& c : commands) print_text_to(handle, "  %s %s\n", c.name, c.arguments);
     services_usage(handle);
     write_text_to(handle,
-                  "Prints the result (and the edited text); the exit status is the result,\n"
-                  "255 for a refused call or a malformed command line.\n");
+                  "Prints the result (and the edited text); the errorlevel is the result,\n"
+                  "255 for a refused call or a malformed command line, 0 after the menu, TOUR\n"
+                  "and /?.\n");
 }
 
 // The first argument of arg[0..count-1] that is not a whole number, or null.

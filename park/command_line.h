@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-// Reads the command tail. An empty tail (blanks only) returns -1: the park
-// goes ahead. "/?" as the first word writes usage (its own CR LF line ends)
+// Reads the command tail up to its CR, never past the program segment
+// prefix. An empty tail (nothing but blanks, tabs or other control bytes)
+// returns -1: the park goes ahead. "/?" as the first word writes usage (its own CR LF line ends)
 // to standard output and returns 0; any other first word writes one line
 // naming it and returns 1. The result other than -1 is the exit status.
 int16_t park_command_line(const char* usage);

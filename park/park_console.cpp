@@ -58,8 +58,15 @@ int park_console_main() {
                 break;
             case ParkEvent::no_answer: write_raw("\r\nDrive No 2 does not answer .. \r\n"); break;
             case ParkEvent::next_drive: break;
-            case ParkEvent::one_drive: write_raw("\r\nOnly one hard drive installed .. \r\n"); break;
-            case ParkEvent::no_drive: write_raw("\r\nNo hard drive installed .. \r\n"); break;
+            // The two notices share their end.
+            case ParkEvent::one_drive:
+                write_raw("\r\nOnly one");
+                write_raw(" hard drive installed .. \r\n");
+                break;
+            case ParkEvent::no_drive:
+                write_raw("\r\nNo");
+                write_raw(" hard drive installed .. \r\n");
+                break;
             case ParkEvent::finished: return park_exit_status(s);
         }
     }

@@ -35,3 +35,8 @@ shot park_screen_vga.png park_screen --keys x
 shot park_screen_hercules.png park_screen --keys x --display hercules
 shot message_box.png toolkit_demo --keys '{Down}{Down}{Down}{Enter}'
 shot menu.png toolkit_demo --keys '{Down}{Down}{Down}{Down}{Down}{Down}'
+# docs/toolkit.md: a notice that stays, a yes/no question and a prompt
+# waiting for their keys.
+shot notice.png toolkit_demo NOTICE "Backup finished"
+shot yes_no.png toolkit_demo YESNO "Park the heads"
+shot prompt.png toolkit_demo --keys 'REPORT.TXT' PROMPT "File name" 20

@@ -24,7 +24,7 @@ constexpr uint16_t first_drive = 0x80;
 constexpr uint16_t most_listed = 4;
 constexpr uint16_t highest_cylinder_field = 1023;  // the 10-bit cylinder field of CX
 
-constexpr int16_t top = 6;
+constexpr int16_t top = 2;
 constexpr int16_t left = 10;
 constexpr int16_t right = 70;
 constexpr int32_t blue = 1;

@@ -99,7 +99,7 @@ void Machine::run_vector(uint8_t number) {
 }
 
 void Machine::take_interrupts() {
-    while (interrupts_enabled) {
+    while (interrupts_enabled && pic.any_request()) {
         const int irq = pic.next_request();
         if (irq < 0) return;
         pic.acknowledge(irq);
@@ -111,8 +111,7 @@ void Machine::take_interrupts() {
     }
 }
 
-void Machine::service_interrupts() {
-    if (on_service) on_service();
+void Machine::poll_links() {
     // Bytes due on a connected line come into the receiver, each taken by
     // its interrupt (if the machine takes it) before the next one comes.
     // A link that waits for the receiver is held back while the receiver's
@@ -140,7 +139,12 @@ void Machine::service_interrupts() {
             take_interrupts();
         }
     }
-    take_interrupts();
+}
+
+void Machine::serve_boundary() {
+    if (on_service) on_service();
+    if (uarts[0].link != nullptr || uarts[1].link != nullptr) poll_links();
+    if (interrupts_enabled && pic.any_request()) take_interrupts();  // mostly nothing to take
 }
 
 // --- critical errors ---

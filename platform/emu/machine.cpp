@@ -1,12 +1,13 @@
 #include "platform/emu/machine.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace emu {
 namespace {
-
-Machine* current = nullptr;
 
 // BIOS data area offsets (segment 0040h).
 constexpr uint32_t bda = 0x400;
@@ -20,6 +21,7 @@ constexpr uint32_t bda_crtc_base = bda + 0x63;
 constexpr uint32_t bda_ticks = bda + 0x6C;
 constexpr uint32_t bda_midnight = bda + 0x70;
 constexpr uint32_t bda_disk_count = bda + 0x75;
+static_assert(bda_ticks == 0x46C && bda_midnight + 1 == 0x471, "the tick area the reads update");
 
 constexpr uint32_t ticks_per_day = 0x1800B0;  // the count runs 0 to 1800AFh
 constexpr double ticks_per_second = 1193180.0 / 65536.0;
@@ -52,22 +54,41 @@ bool video_query(const RegisterBlock& r) {
     }
 }
 
+// Local time of day. The local time is worked out (localtime_r) once a
+// minute, which keeps a change of the clock or of summer time within a
+// minute; in between, the seconds since that moment's midnight follow from
+// the system clock alone.
 double host_seconds_since_midnight() {
     using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const double frac =
-        static_cast<double>(duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000) / 1e6;
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + frac;
+    static system_clock::time_point midnight{};
+    static system_clock::time_point recheck{};
+    const system_clock::time_point now = system_clock::now();
+    if (now >= recheck || now < midnight) {
+        const std::time_t t = system_clock::to_time_t(now);
+        std::tm local{};
+        localtime_r(&t, &local);
+        const auto into_day = hours(local.tm_hour) + minutes(local.tm_min) + seconds(local.tm_sec);
+        const system_clock::time_point whole_second = system_clock::from_time_t(t);
+        midnight = whole_second - into_day;
+        recheck = whole_second + seconds(60 - local.tm_sec);
+    }
+    return duration<double>(now - midnight).count();
 }
 
 }  // namespace
 
-Machine& machine() { return *current; }
-void attach(Machine* m) { current = m; }
-Machine* Attach::current_or_null() { return current; }
+Machine* detail::current_machine = nullptr;
+
+void detail::no_machine_attached() {
+    std::fputs(
+        "emu::machine(): no emulated PC is attached (attach one with emu::Attach before the PC layer is "
+        "used)\n",
+        stderr);
+    std::abort();
+}
+
+void attach(Machine* m) { detail::current_machine = m; }
+Machine* Attach::current_or_null() { return detail::current_machine; }
 
 Machine::Machine(Config config) : config_(std::move(config)), memory_(memory_size, 0) {
     for (const Disk& d : config_.disks) disks.push_back(DiskState{d, 0, 0, 0});
@@ -113,7 +134,7 @@ uint16_t Machine::text_segment() const { return is_mono() ? mono_segment : colou
 
 uint8_t Machine::read8(uint32_t address) {
     address &= memory_size - 1U;
-    if (address >= bda_ticks && address < bda_midnight + 1) update_ticks();
+    if (address >= tick_area && address < tick_area_end) update_ticks();
     return memory_[address];
 }
 void Machine::write8(uint32_t address, uint8_t value) {
@@ -133,6 +154,32 @@ uint16_t Machine::read16(uint32_t address) {
 void Machine::write16(uint32_t address, uint16_t value) {
     write8(address, static_cast<uint8_t>(value & 0xFFU));
     write8(address + 1, static_cast<uint8_t>(value >> 8U));
+}
+
+void Machine::move_block(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
+                         uint16_t count) {
+    const uint32_t from = linear(from_segment, from_offset);
+    const uint32_t to = linear(to_segment, to_offset);
+    // A move upwards onto its own source repeats bytes, as the byte-wise
+    // string move does; memmove would not, so that one goes byte by byte.
+    if (contiguous(from, from_offset, count) && contiguous(to, to_offset, count) &&
+        !touches_ticks(from, count) && (to <= from || to >= from + count)) {
+        std::memmove(memory_.data() + to, memory_.data() + from, count);
+        return;
+    }
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t b = read8(linear(from_segment, static_cast<uint16_t>(from_offset + i)));
+        write8(linear(to_segment, static_cast<uint16_t>(to_offset + i)), b);
+    }
+}
+
+// The byte-wise paths of the block copies, apart so that the common one
+// stays short.
+void Machine::read_bytes(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) to[i] = read8(linear(segment, static_cast<uint16_t>(offset + i)));
+}
+void Machine::write_bytes(uint16_t segment, uint16_t offset, const uint8_t* from, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) write8(linear(segment, static_cast<uint16_t>(offset + i)), from[i]);
 }
 
 std::vector<uint8_t> Machine::screen_dump() const {
@@ -230,13 +277,12 @@ std::vector<CallRecord> Machine::calls_to(uint8_t number) const {
 }
 
 uint16_t Machine::interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out) {
-    CallRecord record{number, in, {}, 0};
     if (number == 0x10 && !video_query(in)) video_used = true;
     RegisterBlock r = in;
     uint16_t flags = 0x0202;  // interrupts on, reserved bit 1
     // Log the call before it runs, so that a program that ends inside it
     // (function 4Ch) still shows the call; the reply is filled in after.
-    calls.push_back(record);
+    calls.push_back(CallRecord{number, in, {}, 0});
     const size_t index = calls.size() - 1;
     auto finish = [&] {
         r.carry = (flags & pc::carry_flag) ? 1 : 0;
@@ -247,7 +293,7 @@ uint16_t Machine::interrupt(uint8_t number, const RegisterBlock& in, RegisterBlo
     };
     unimplemented_call_ = false;
     try {
-        if (!enter_routine(number)) {
+        if (routines_.empty() || !enter_routine(number)) {  // mostly nothing is installed
             switch (number) {
                 case 0x10: int10(r, flags); break;
                 case 0x13: int13(r, flags); break;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -102,6 +103,27 @@ class Machine {
     uint16_t read16(uint32_t address);
     void write16(uint32_t address, uint16_t value);
     std::vector<uint8_t>& memory() { return memory_; }
+    // Block copies as a string move makes them: offsets wrap inside their
+    // segment, bytes move from the lowest offset up, and reading the tick
+    // count brings it up to date.
+    // Inline, so that a block that lies in one stretch of the image and
+    // keeps clear of the tick count is one memcpy.
+    void read_block(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t count) {
+        const uint32_t start = linear(segment, offset);
+        if (contiguous(start, offset, count) && !touches_ticks(start, count))
+            std::memcpy(to, memory_.data() + start, count);
+        else
+            read_bytes(segment, offset, to, count);
+    }
+    void write_block(uint16_t segment, uint16_t offset, const uint8_t* from, uint16_t count) {
+        const uint32_t start = linear(segment, offset);
+        if (contiguous(start, offset, count))
+            std::memcpy(memory_.data() + start, from, count);
+        else
+            write_bytes(segment, offset, from, count);
+    }
+    void move_block(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
+                    uint16_t count);
 
     // The visible text page of the display's segment: 4000 bytes.
     [[nodiscard]] uint16_t text_segment() const;
@@ -199,7 +221,13 @@ class Machine {
     // An instruction boundary: pulls bytes from connected serial links (while
     // the port holds DTR up) and
     // takes the interrupts that are due. The PC layer calls it on each call.
-    void service_interrupts();
+    void service_interrupts() {
+        // Inline, as it comes at every call of the PC layer: mostly there is
+        // nothing to do.
+        if (on_service || uarts[0].link != nullptr || uarts[1].link != nullptr ||
+            (interrupts_enabled && pic.any_request()))
+            serve_boundary();
+    }
     std::vector<uint8_t> interrupts_taken;  // vector numbers, in order
     std::function<void()> on_service;       // tests: runs at every boundary
 
@@ -232,6 +260,19 @@ class Machine {
     int calls_refused_in_critical_handler = 0;  // DOS calls a handler must not make
 
   private:
+    // The tick count and midnight flag at 0040:006Ch to 0040:0070h, which
+    // a read brings up to date.
+    static constexpr uint32_t tick_area = 0x46C, tick_area_end = 0x471;
+    // The block neither wraps at the end of its segment nor at 1 MiB.
+    static bool contiguous(uint32_t start, uint16_t offset, uint16_t count) {
+        return offset + uint32_t{count} <= 0x10000U && start + count <= memory_size;
+    }
+    static bool touches_ticks(uint32_t start, uint16_t count) {
+        return start < tick_area_end && start + count > tick_area;
+    }
+    [[gnu::noinline]] void read_bytes(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t count);
+    [[gnu::noinline]] void write_bytes(uint16_t segment, uint16_t offset, const uint8_t* from,
+                                       uint16_t count);
     void int10(RegisterBlock& r, uint16_t& flags);
     void int13(RegisterBlock& r, uint16_t& flags);
     void int21(RegisterBlock& r, uint16_t& flags);
@@ -242,6 +283,8 @@ class Machine {
     void console_output(uint8_t ch);
     void update_irq_lines();
     void take_interrupts();
+    void poll_links();
+    void serve_boundary();
     void run_vector(uint8_t number);
     bool enter_routine(uint8_t number);
     void not_implemented() { unimplemented_call_ = true; }
@@ -262,7 +305,17 @@ class Machine {
 };
 
 // The machine that the PC layer of the Linux build talks to.
-Machine& machine();
+namespace detail {
+extern Machine* current_machine;
+[[noreturn]] void no_machine_attached();
+}  // namespace detail
+
+// Inline, as every call of the PC layer asks for it. Without a machine
+// attached the program stops with a message instead of going through null.
+inline Machine& machine() {
+    if (detail::current_machine == nullptr) detail::no_machine_attached();
+    return *detail::current_machine;
+}
 void attach(Machine* m);
 
 // Makes a machine current for the lifetime of the guard (tests, host).

@@ -6,10 +6,7 @@ void far_copy(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, u
               uint16_t count) {
     emu::Machine& m = emu::machine();
     m.service_interrupts();
-    for (uint16_t i = 0; i < count; ++i) {
-        const uint8_t b = m.read8(emu::Machine::linear(src_segment, static_cast<uint16_t>(src_offset + i)));
-        m.write8(emu::Machine::linear(dst_segment, static_cast<uint16_t>(dst_offset + i)), b);
-    }
+    m.move_block(src_segment, src_offset, dst_segment, dst_offset, count);
 }
 
 namespace pc {
@@ -17,8 +14,9 @@ namespace pc {
 // Each call is an instruction boundary at which the emulated PC takes the
 // hardware interrupts that are due.
 uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out) {
-    emu::machine().service_interrupts();
-    return emu::machine().interrupt(number, in, out);
+    emu::Machine& m = emu::machine();
+    m.service_interrupts();
+    return m.interrupt(number, in, out);
 }
 
 uint8_t peek_byte(uint16_t segment, uint16_t offset) {
@@ -47,18 +45,14 @@ void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
 
 // Offsets wrap inside the segment, as a real-mode string move does.
 void copy_from_far(void* destination, uint16_t segment, uint16_t offset, uint16_t count) {
-    auto* d = static_cast<uint8_t*>(destination);
     emu::Machine& m = emu::machine();
     m.service_interrupts();  // once per block, as a block move is one instruction
-    for (uint16_t i = 0; i < count; ++i)
-        d[i] = m.read8(emu::Machine::linear(segment, static_cast<uint16_t>(offset + i)));
+    m.read_block(segment, offset, static_cast<uint8_t*>(destination), count);
 }
 void copy_to_far(uint16_t segment, uint16_t offset, const void* source, uint16_t count) {
-    const auto* s = static_cast<const uint8_t*>(source);
     emu::Machine& m = emu::machine();
     m.service_interrupts();
-    for (uint16_t i = 0; i < count; ++i)
-        m.write8(emu::Machine::linear(segment, static_cast<uint16_t>(offset + i)), s[i]);
+    m.write_block(segment, offset, static_cast<const uint8_t*>(source), count);
 }
 
 uint8_t port_in(uint16_t port) {

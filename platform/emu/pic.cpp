@@ -55,7 +55,7 @@ void Pic::set_line(int irq, bool level) {
 }
 
 int Pic::next_request() const {
-    if (init_step_ != 0) return -1;
+    if (!any_request() || init_step_ != 0) return -1;
     for (int irq = 0; irq < 8; ++irq) {
         const auto bit = static_cast<uint8_t>(1U << irq);
         if ((isr_ & bit) != 0) return -1;  // this or a higher-priority line is in service

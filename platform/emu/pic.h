@@ -23,6 +23,8 @@ class Pic {
     // enabled), or -1: requested, not masked, and no line of equal or higher
     // priority in service.
     [[nodiscard]] int next_request() const;
+    // False in the common case: no request that the mask lets through.
+    [[nodiscard]] bool any_request() const { return (irr_ & static_cast<uint8_t>(~imr_)) != 0; }
     // The processor takes the interrupt: request to in-service.
     void acknowledge(int irq);
     [[nodiscard]] uint8_t vector_for(int irq) const { return static_cast<uint8_t>(vector_base_ + irq); }

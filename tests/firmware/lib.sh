@@ -19,9 +19,9 @@
 #                               images, the first 80h ("none": no disk), and
 #                               the matching --disk/--no-disks options of
 #                               the Linux programs appended to the array ARR
-#   FW_COM1=CHARDEV             (QEMU only) COM1 as this QEMU chardev, e.g.
-#                               tcp:127.0.0.1:PORT; the loader then reports
-#                               on COM3 (standard output) and COM4
+#   FW_TCP1=PORT, FW_TCP2=PORT  COM1 or COM2 carried over TCP to a peer
+#                               listening on 127.0.0.1:PORT; the loader then
+#                               reports on COM3 (standard output) and COM4
 #   fw_run PEER                 build the floppy and run the program under
 #                               timeout (FW_TIMEOUT seconds, default 60);
 #                               returns 0 when the loader reported an end
@@ -77,7 +77,8 @@ fw_missing() {
 fw_init() {
     FW_DIR=$(mktemp -d "${TMPDIR:-/tmp}/firmware.XXXXXX")
     FW_DISKS=()
-    FW_COM1=
+    FW_TCP1=
+    FW_TCP2=
     : >"$FW_DIR/keys.bin"
     : >"$FW_DIR/tail.txt"
     if [[ -z ${KEEP_FIRMWARE:-} ]]; then
@@ -119,7 +120,7 @@ fw_disks() {
 # The floppy image: the loader assembled around the program, keys and tail.
 fw_floppy() {
     local ports=()
-    [[ -n $FW_COM1 ]] && ports=(-DOUT_PORT=0x3E8 -DREPORT_PORT=0x2E8)
+    [[ -n $FW_TCP1$FW_TCP2 ]] && ports=(-DOUT_PORT=0x3E8 -DREPORT_PORT=0x2E8)
     if (($(stat -c %s "$FW_DIR/tail.txt") > 126)); then
         echo "fw_floppy: a command tail holds at most 126 characters" >&2
         return 1
@@ -136,8 +137,12 @@ fw_run_qemu() {
     local args=(-display none -nodefaults -machine pc -m 4 -cpu 486 -vga std
         -drive if=floppy,file="$FW_DIR/floppy.img",format=raw,readonly=on -boot a
         -device isa-debug-exit,iobase=0xf4,iosize=4)
-    if [[ -n $FW_COM1 ]]; then
-        args+=(-serial "$FW_COM1" -serial null -serial "file:$FW_DIR/out1" -serial "file:$FW_DIR/out2")
+    if [[ -n $FW_TCP1$FW_TCP2 ]]; then
+        local line
+        for line in "$FW_TCP1" "$FW_TCP2"; do
+            args+=(-serial "${line:+tcp:127.0.0.1:}${line:-null}")
+        done
+        args+=(-serial "file:$FW_DIR/out1" -serial "file:$FW_DIR/out2")
     else
         args+=(-serial "file:$FW_DIR/out1" -serial "file:$FW_DIR/out2")
     fi
@@ -169,8 +174,15 @@ fw_run_bochs() {
             IFS=: read -r c h s <<<"${FW_DISKS[i]}"
             echo "ata0-${units[i]}: type=disk, path=$FW_DIR/hd$i.img, mode=flat, cylinders=$c, heads=$h, spt=$s, translation=auto"
         done
-        echo "com1: enabled=1, mode=file, dev=$FW_DIR/out1"
-        echo "com2: enabled=1, mode=file, dev=$FW_DIR/out2"
+        if [[ -n $FW_TCP1$FW_TCP2 ]]; then
+            [[ -n $FW_TCP1 ]] && echo "com1: enabled=1, mode=socket-client, dev=127.0.0.1:$FW_TCP1"
+            [[ -n $FW_TCP2 ]] && echo "com2: enabled=1, mode=socket-client, dev=127.0.0.1:$FW_TCP2"
+            echo "com3: enabled=1, mode=file, dev=$FW_DIR/out1"
+            echo "com4: enabled=1, mode=file, dev=$FW_DIR/out2"
+        else
+            echo "com1: enabled=1, mode=file, dev=$FW_DIR/out1"
+            echo "com2: enabled=1, mode=file, dev=$FW_DIR/out2"
+        fi
         echo "sound: waveoutdrv=dummy, waveindrv=dummy, midioutdrv=dummy"
         echo "speaker: enabled=0"
         echo "log: $FW_DIR/bochs.log"
@@ -183,7 +195,7 @@ fw_run_bochs() {
     # The term display needs a terminal type, and its own session so that
     # it never touches the caller's terminal.
     local status=0
-    (cd "$FW_DIR" && TERM=xterm timeout -k 5 "${FW_TIMEOUT:-60}" setsid bochs -q -f "$conf" -rc "$FW_DIR/bochs.rc" \
+    (cd "$FW_DIR" && TERM=xterm timeout -k 5 "${FW_TIMEOUT:-60}" setsid -w bochs -q -f "$conf" -rc "$FW_DIR/bochs.rc" \
         >"$FW_DIR/peer.log" 2>&1 </dev/null) || status=$?
     grep -q 'Shutdown port: shutdown requested' "$FW_DIR/bochs.log" 2>/dev/null ||
         echo "Bochs ended with status $status without the loader's shutdown" >>"$FW_DIR/peer.log"

@@ -213,7 +213,9 @@ blank_fcb:
 ; [BP+2] IP, [BP+4] CS, [BP+6] FLAGS of the call, with the carry already
 ; cleared. It returns with RET and the registers the call answers with; it
 ; keeps BP, sets flags of the answer in [BP+6] (FLAG_CARRY, FLAG_ZERO) and
-; reaches the loader's own data with a CS: prefix.
+; reaches the loader's own data with a CS: prefix. A routine that meets a
+; subfunction it does not serve drops its return address and jumps to
+; int21.not_served, with AX as the call gave it.
 served:
     db 0x02
     dw dos_character_output
@@ -227,6 +229,8 @@ served:
     dw dos_set_vector
     db 0x30
     dw dos_version
+    db 0x33
+    dw dos_break_flag
     db 0x35
     dw dos_get_vector
     db 0x40
@@ -305,6 +309,19 @@ dos_set_vector:                 ; vector AL = DS:DX
     pop es
     pop bx
     ret
+
+dos_break_flag:                 ; AL=00h: DL = the Ctrl-Break flag; AL=01h: set to DL
+    cmp al, 1
+    ja .other
+    je .set
+    mov dl, [cs:break_flag]
+    ret
+.set:
+    mov [cs:break_flag], dl
+    ret
+.other:
+    add sp, 2                   ; no return: the run stops here
+    jmp int21.not_served
 
 dos_get_vector:                 ; ES:BX = vector AL
     xor bx, bx
@@ -603,6 +620,7 @@ call_in:        times 6 dw 0
 call_out:       times 6 dw 0
 call_flags:     dw 0
 exit_status:    db 0
+break_flag:     db 0
 stop_ax:        dw 0
 key_next:       dw keys
 

@@ -18,6 +18,8 @@ cases=(
     'a poll past the keys|mov ah, 6\nmov dl, 0FFh\nint 21h\nmov ah, 2\nmov dl, al\nint 21h\nmov ah, 6\nmov dl, 0FFh\nint 21h\nmov al, 0\njz none\nmov al, 1\nnone: mov ah, 4Ch\nint 21h|x||status 00|x'
     'a key past the keys|mov ah, 7\nint 21h\nmov ah, 7\nint 21h\nint 20h|q||stop: no key left|'
     'vectors, the version|mov ax, 2560h\nmov dx, 1234h\nint 21h\nmov ax, 3560h\nint 21h\nmov ax, es\nmov cx, ds\nsub ax, cx\nsub bx, 1234h\nor ax, bx\nmov si, ax\nmov ah, 30h\nint 21h\nor si, cx\nadd bx, 100h\nor si, bx\njnz bad\nmov ah, 4Ch\nint 21h\nbad: mov ax, 4CFFh\nint 21h|||status 05|'
+    'Ctrl-Break flag|mov ax, 3301h\nmov dl, 1\nint 21h\nmov ax, 3300h\nmov dl, 7\nint 21h\nmov al, dl\nmov ah, 4Ch\nint 21h|||status 01|'
+    'Ctrl-Break subfunction|mov ax, 3306h\nint 21h\nint 20h|||stop: INT 21h AX=3306h not served|'
     'handle 3|mov ah, 40h\nmov bx, 3\nmov cx, 1\nmov dx, 100h\nint 21h\nint 20h|||stop: handle 0003h not served|'
     'a function not served|mov ah, 2\nmov dl, 2Ah\nint 21h\nmov ax, 0FF12h\nint 21h\nint 20h|||stop: INT 21h AX=FF12h not served|*'
 )

@@ -74,7 +74,8 @@ TEST_F(ParkCommandLine, AnyOtherArgumentIsRefusedByNameAndSeeksNothing) {
         {" C:", -1, "C:"},
         {"\t-h", -1, "-h"},
         {" /", -1, "/"},
-        // A length byte beyond the tail's 127 bytes reads no further.
+        // A tail that runs on past the prefix without its CR is read no
+        // further than the prefix's last byte.
         {" " + long_word + "BBBBBBBBBB", 200, long_word},
     };
     for (const Program& p : programs) {

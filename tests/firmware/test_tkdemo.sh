@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# TKDEMO.COM on real firmware (QEMU with SeaBIOS, Bochs with its BIOS and
+# the LGPL VGA BIOS): each toolkit dialog, the menu and the whole session,
+# driven by keys, print the same bytes, end with the same status and leave
+# the same text page as the Linux toolkit_demo with the matching --firmware
+# profile and the same keys.
+set -uo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
+BIN=${BIN:-$SRC/build/linux}
+DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/lib.sh"
+
+missing=$(fw_missing qemu bochs)
+[[ -z $missing ]] || { echo "SKIP: $missing"; exit 77; }
+[[ -f $DOS_BIN/TKDEMO.COM ]] || { echo "SKIP: no $DOS_BIN/TKDEMO.COM: build the dos preset"; exit 77; }
+[[ -x $BIN/toolkit_demo ]] || { echo "no $BIN/toolkit_demo" >&2; exit 1; }
+
+# Keys (printf bytes) | the command tail, as typed at a DOS prompt.
+cases=(
+    'y|YESNO "Park the heads"'
+    '\033|YESNO "Park the heads"'
+    'y|YESNO "A question of sixty-nine characters, one more than the box can hold!!"'
+    'Fred\r|PROMPT "Your name" 20'
+    '\bX\t|KEEP Name 20 old'
+    'x|PROMPTAT 24 Where 10'
+    '\000K\000S\000\037|EDIT 10 abc'
+    'ab\000P\033|ERROR Disk'
+    '|FLASH Hello'
+    '|NOTICE "Hello there"'
+    '|TOPNOTICE "Near the top"'
+    '|WAIT Parking'
+    '|BACKDROP 14 1 35'
+    'b|MENU Files Open Browse Close'
+    'xx\033\033\033\033yFred\r!\rLeeds\rx|'
+)
+
+failures=0
+for peer in qemu bochs; do
+    for spec in "${cases[@]}"; do
+        keys=${spec%%|*}
+        line=${spec#*|}
+        fw_init
+        fw_program "$DOS_BIN/TKDEMO.COM"
+        fw_keys "$keys"
+        fw_tail "${line:+ $line}"
+        fw_run "$peer"
+        eval "args=(${line//\\/\\\\})"
+        fw_compare "$peer" "$peer [$line] keys '$keys'" "$BIN/toolkit_demo" "${args[@]}" ||
+            failures=$((failures + 1))
+        fw_done
+    done
+done
+((failures == 0))
