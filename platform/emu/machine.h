@@ -289,6 +289,7 @@ class Machine {
     bool enter_routine(uint8_t number);
     void not_implemented() { unimplemented_call_ = true; }
     bool critical_disk_call(RegisterBlock& r, uint16_t& flags);
+    void scroll_up(const RegisterBlock& r);
     uint8_t dos_critical_prompt(uint16_t device_word, uint16_t error_word);
 
     Config config_;

@@ -40,6 +40,7 @@ cases=(
     'yy\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\rxq|'
     'nxpx\033|'
     'tAbc\rwxyz\rkBob\r\000H\000H\000H\000Hxx\033|'
+    '|CRITICAL'
 )
 
 dosbox_init

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Harness for running one DOS .COM program on real PC firmware, headless:
 # QEMU with SeaBIOS, or Bochs with its own BIOS and the LGPL VGA BIOS. The
 # program runs under the test boot loader (loader.asm), which serves the
@@ -93,6 +94,7 @@ fw_done() { [[ -n ${KEEP_FIRMWARE:-} ]] || rm -rf -- "$FW_DIR"; }
 
 fw_program() { cp -- "$1" "$FW_DIR/program.com"; }
 
+# shellcheck disable=SC2059 # the keys are a printf format on purpose
 fw_keys() { printf -- "$1" >"$FW_DIR/keys.bin"; }
 
 fw_tail() { printf '%s' "$1" >"$FW_DIR/tail.txt"; }
@@ -134,6 +136,7 @@ fw_floppy() {
 }
 
 fw_run_qemu() {
+    # shellcheck disable=SC2054 # the commas belong to QEMU's options
     local args=(-display none -nodefaults -machine pc -m 4 -cpu 486 -vga std
         -drive if=floppy,file="$FW_DIR/floppy.img",format=raw,readonly=on -boot a
         -device isa-debug-exit,iobase=0xf4,iosize=4)

@@ -33,6 +33,8 @@
 ; and then the machine is switched off: port F4h (QEMU's isa-debug-exit,
 ; exit status 1) and the "Shutdown" port 8900h (Bochs).
 ;
+; The drive calls (1Ch, 32h, 36h, 47h) find no drive.
+;
 ; To serve another INT 21h function: write its routine (conventions below)
 ; and add one line to the table at `served`.
 
@@ -237,6 +239,14 @@ served:
     dw dos_write
     db 0x4C
     dw dos_exit
+    db 0x1C
+    dw dos_no_drive
+    db 0x32
+    dw dos_no_drive
+    db 0x36
+    dw dos_no_free_space
+    db 0x47
+    dw dos_no_directory
 served_end:
 
 int21:
@@ -364,10 +374,26 @@ dos_write:                      ; CX bytes at DS:DX to handle BX; AX = CX
 .done:
     pop si
     pop ax
+    mov cx, ax                  ; DOS leaves CX as it was
     ret
 
 dos_exit:                       ; status AL
     jmp exit_program
+
+; The drive calls: there is no drive, and they answer as DOS does for a
+; drive that is not there.
+dos_no_drive:                   ; 1Ch, 32h: AL = FFh
+    mov al, 0xFF
+    ret
+
+dos_no_free_space:              ; 36h: AX = FFFFh
+    mov ax, 0xFFFF
+    ret
+
+dos_no_directory:               ; 47h: carry, AX = 000Fh (invalid drive)
+    mov ax, 0x000F
+    or byte [bp + 6], FLAG_CARRY
+    ret
 
 ; next_key: AL = the next key byte, carry set when none is left.
 next_key:
@@ -620,7 +646,7 @@ call_in:        times 6 dw 0
 call_out:       times 6 dw 0
 call_flags:     dw 0
 exit_status:    db 0
-break_flag:     db 0
+break_flag:     db 1            ; Ctrl-Break checking on, as a DOS kernel boots
 stop_ax:        dw 0
 key_next:       dw keys
 
