@@ -304,7 +304,8 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
             if (!v) return std::nullopt;
             std::string why;
             if (!valid_serial_spec(*v, why)) {
-                error = name + " " + why;
+                error = name;
+                error += " " + why;
                 return std::nullopt;
             }
             o.serial[name == "--serial1" ? 0 : 1] = *v;

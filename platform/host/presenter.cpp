@@ -110,6 +110,8 @@ namespace {
 // A terminfo string without its padding ($<5> and the like).
 std::string capability(const char* name) {
     const char* s = tigetstr(name);
+    // (char*)-1: the terminal cancels the capability.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
     std::string out;
     for (const char* p = s; *p != '\0'; ++p) {

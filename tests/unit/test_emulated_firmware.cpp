@@ -157,7 +157,7 @@ TEST_F(EmulatedFirmware, TickCountWordDoesNotTear) {
     // two reads. A word read takes both bytes of one count.
     constexpr double tick = 65536.0 / 1193180.0;
     int looks = 0;
-    m().clock = [&looks, tick] { return (looks++ == 0 ? 0xFF + 0.5 : 0x100 + 0.5) * tick; };
+    m().clock = [&looks] { return (looks++ == 0 ? 0xFF + 0.5 : 0x100 + 0.5) * tick; };
     const uint16_t low = pc::peek_word(0x40, 0x6C);
     EXPECT_TRUE(low == 0x00FF || low == 0x0100) << std::hex << low;
 }
