@@ -107,12 +107,18 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__
 namespace host {
 namespace {
 
-// A terminfo string without its padding ($<5> and the like).
-std::string capability(const char* name) {
-    const char* s = tigetstr(name);
+// A terminfo string capability, or nullptr where the terminal has none.
+char* string_capability(const char* name) {
+    char* s = tigetstr(name);
     // (char*)-1: the terminal cancels the capability.
     // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+// A terminfo string without its padding ($<5> and the like).
+std::string capability(const char* name) {
+    const char* s = string_capability(name);
+    if (s == nullptr) return {};
     std::string out;
     for (const char* p = s; *p != '\0'; ++p) {
         if (p[0] == '$' && p[1] == '<') {
@@ -414,8 +420,7 @@ class TerminalPresenter final : public Presenter {
             start_up.erase(at, enter.size());
         write_string(out_fd_, start_up);
         for (const char* name : {"smcup", "rmcup"}) {
-            char* s = tigetstr(name);
-            if (s != nullptr && s != reinterpret_cast<char*>(-1)) s[0] = '\0';
+            if (char* s = string_capability(name); s != nullptr) s[0] = '\0';
         }
         normal_screen_ = true;
     }
@@ -427,10 +432,10 @@ class TerminalPresenter final : public Presenter {
             print_final_frame();
             return;
         }
-        const char* cup = tigetstr("cup");
+        const char* cup = string_capability("cup");
         const int height = LINES;
         std::string out;
-        if (cup != nullptr && cup != reinterpret_cast<const char*>(-1)) {
+        if (cup != nullptr) {
             const int target = std::min(row, height - 1);
             if (const char* move_to = tiparm(cup, target, 0); move_to != nullptr) out += move_to;
             if (row >= height) out += "\r\n";
@@ -759,8 +764,7 @@ std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, std::s
     int status = 0;
     if (setupterm(nullptr, out, &status) != OK)
         return refuse(std::string("the terminal type ") + term + " is unknown");
-    const char* cup = tigetstr("cup");
-    const bool addressable = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+    const bool addressable = string_capability("cup") != nullptr;
     const int colours = std::max(tigetnum("colors"), 0);
     TERMINAL* checked = set_curterm(nullptr);
     del_curterm(checked);
