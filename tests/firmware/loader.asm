@@ -4,7 +4,8 @@
 ; Assembled once per run, from the run's folder, into the start of a 1.44 MB
 ; floppy image (extended to its full size afterwards, which is quicker than
 ; having the assembler write the zeros):
-;   nasm -f bin [-DOUT_PORT=3F8h] [-DREPORT_PORT=2F8h] -o FLOPPY.IMG loader.asm
+;   nasm -f bin [-DOUT_PORT=3F8h] [-DREPORT_PORT=2F8h] [-DCURSOR_ROW=R
+;        -DCURSOR_COL=C] -o FLOPPY.IMG loader.asm
 ;   truncate -s 1474560 FLOPPY.IMG
 ; with these files in the current folder:
 ;   program.com   the program, loaded at 1000:0100 as DOS loads a .COM file
@@ -34,6 +35,10 @@
 ; exit status 1) and the "Shutdown" port 8900h (Bochs).
 ;
 ; The drive calls (1Ch, 32h, 36h, 47h) find no drive.
+;
+; With CURSOR_ROW and CURSOR_COL (from 1) the program starts with the cursor
+; there, and when it ends an "@" is written where the cursor then is (the
+; cell keeps its attribute), so the page shows where the program left it.
 ;
 ; To serve another INT 21h function: write its routine (conventions below)
 ; and add one line to the table at `served`.
@@ -151,6 +156,13 @@ body:
     int 0x10
     xor ah, ah
     int 0x10
+%ifdef CURSOR_ROW
+    mov ah, 0x02
+    xor bh, bh
+    mov dh, CURSOR_ROW - 1
+    mov dl, CURSOR_COL - 1
+    int 0x10
+%endif
     mov dx, OUT_PORT
     call uart_init
     mov dx, REPORT_PORT
@@ -504,6 +516,12 @@ stop:
     push cs
     pop ds
     call report_text
+%ifdef CURSOR_ROW
+    mov ax, 0x0A00 + '@'
+    xor bh, bh
+    mov cx, 1
+    int 0x10
+%endif
     mov cx, 4000
     mov ax, 0xB800
     cmp byte [0x0449], 7        ; monochrome text mode
