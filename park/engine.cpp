@@ -15,21 +15,25 @@ bool drive_missing(const ParkState& state) {
            (state.registers.carry != 0 && state.registers.dl() == static_cast<uint8_t>(state.drive));
 }
 
+// Function `function` of the fixed-disk firmware for state.drive: AH and DL
+// written, the rest of the block as it stands. One call for both functions.
+[[gnu::noinline]] void fixed_disk_call(ParkState& state, uint8_t function) {
+    state.registers.set_ah(function);
+    state.registers.set_dl(static_cast<uint8_t>(state.drive));
+    pc::firmware_interrupt(int_fixed_disk, state.registers, state.registers);
+}
+
 }  // namespace
 
 void query_drive(ParkState& state) {
-    state.registers.set_ah(0x08);
-    state.registers.set_dl(static_cast<uint8_t>(state.drive));
-    pc::firmware_interrupt(int_fixed_disk, state.registers, state.registers);
+    fixed_disk_call(state, 0x08);
     state.cylinder = decode_cylinder(state.registers.cx);
     state.drive_count = state.registers.dl();
 }
 
 void park_drive(ParkState& state) {
-    state.registers.set_ah(0x0C);
-    state.registers.set_dl(static_cast<uint8_t>(state.drive));
     state.registers.cx = encode_cylinder(state.cylinder);
-    pc::firmware_interrupt(int_fixed_disk, state.registers, state.registers);
+    fixed_disk_call(state, 0x0C);
 }
 
 void park_sequence_start(ParkState& state) {
