@@ -22,8 +22,8 @@ constexpr uint16_t query_drive_at = 25;
 char not_parked_line[] = " - Not parked .. status XXh\r\n";
 constexpr uint16_t not_parked_status_at = 24;
 
-// Writes text, then the cylinder of the park state in decimal, then after.
-void out_cylinder(const char* text, const char* after) {
+// Writes text, then the cylinder of the park state in decimal.
+void out_cylinder(const char* text) {
     write_raw(text);
     static char digits[6];  // five digits and the terminating zero, in BSS
     char* p = digits + 5;
@@ -33,7 +33,6 @@ void out_cylinder(const char* text, const char* after) {
         value = static_cast<uint16_t>(value / 10U);
     } while (value != 0);
     write_raw(p);
-    write_raw(after);
 }
 
 }  // namespace
@@ -47,13 +46,22 @@ int park_console_main() {
         switch (park_sequence_next(s)) {
             case ParkEvent::queried:
                 query_text[query_drive_at] = static_cast<char>('0' + (s.drive - 0x7FU));
-                out_cylinder(query_text, "");
+                out_cylinder(query_text);
                 break;
             // The query line's " - " comes with what follows it.
-            case ParkEvent::parked: out_cylinder(" - Parked at track ", "\r\n"); break;
+            case ParkEvent::parked:
+                out_cylinder(" - Parked at track ");
+                write_raw("\r\n");
+                break;
             case ParkEvent::not_parked:
-                not_parked_line[not_parked_status_at] = hex_digit(s.registers.ah() >> 4U);
-                not_parked_line[not_parked_status_at + 1] = hex_digit(s.registers.ah() & 0xFU);
+            {
+                // AH of the reply, high digit first.
+                uint8_t status = s.registers.ah();
+                for (char* p = not_parked_line + not_parked_status_at; *p != 'h'; ++p) {
+                    *p = hex_digit(status >> 4U);
+                    status = static_cast<uint8_t>(status << 4U);
+                }
+            }
                 write_raw(not_parked_line);
                 break;
             case ParkEvent::no_answer: write_raw("\r\nDrive No 2 does not answer .. \r\n"); break;
