@@ -12,14 +12,14 @@ constexpr uint8_t int_fixed_disk = 0x13;
 // but AH as it was, so DL still holds the drive number: no fixed disk there.
 bool drive_missing(const ParkState& state) {
     return state.drive_count == 0 ||
-           (state.registers.carry != 0 && state.registers.dl() == static_cast<uint8_t>(state.drive));
+           (state.registers.carry != 0 && state.registers.dl() == state.drive);
 }
 
 // Function `function` of the fixed-disk firmware for state.drive: AH and DL
 // written, the rest of the block as it stands. One call for both functions.
 [[gnu::noinline]] void fixed_disk_call(ParkState& state, uint8_t function) {
     state.registers.set_ah(function);
-    state.registers.set_dl(static_cast<uint8_t>(state.drive));
+    state.registers.set_dl(state.drive);
     pc::firmware_interrupt(int_fixed_disk, state.registers, state.registers);
 }
 
@@ -76,7 +76,7 @@ ParkEvent park_sequence_next(ParkState& state) {
             if (state.drive == 0x80 && state.drive_count >= 2) {
                 // Only the first two drives are worked on, also when more are
                 // reported: the report has room for two.
-                state.drive = static_cast<uint16_t>(state.drive + 1U);
+                ++state.drive;
                 return next(Phase::query, ParkEvent::next_drive);
             }
             return next(Phase::finished, state.drive == 0x80 ? ParkEvent::one_drive : ParkEvent::finished);
