@@ -41,9 +41,8 @@ int park_console_main() {
     const int16_t refused = park_command_line(usage);
     if (refused >= 0) return refused;
     ParkState& s = park_state;
-    park_sequence_start(s);
-    for (;;) {
-        switch (park_sequence_next(s)) {
+    park_sequence(s, [&s](ParkEvent event) {
+        switch (event) {
             case ParkEvent::queried:
                 query_text[query_drive_at] = static_cast<char>('0' + (s.drive - 0x7FU));
                 out_cylinder(query_text);
@@ -53,17 +52,16 @@ int park_console_main() {
                 out_cylinder(" - Parked at track ");
                 write_raw("\r\n");
                 break;
-            case ParkEvent::not_parked:
-            {
+            case ParkEvent::not_parked: {
                 // AH of the reply, high digit first.
                 uint8_t status = s.registers.ah();
                 for (char* p = not_parked_line + not_parked_status_at; *p != 'h'; ++p) {
                     *p = hex_digit(status >> 4U);
                     status = static_cast<uint8_t>(status << 4U);
                 }
-            }
                 write_raw(not_parked_line);
                 break;
+            }
             case ParkEvent::no_answer: write_raw("\r\nDrive No 2 does not answer .. \r\n"); break;
             case ParkEvent::next_drive: break;
             // The two notices share their end.
@@ -75,7 +73,7 @@ int park_console_main() {
                 write_raw("\r\nNo");
                 write_raw(" hard drive installed .. \r\n");
                 break;
-            case ParkEvent::finished: return park_exit_status(s);
         }
-    }
+    });
+    return park_exit_status(s);
 }
