@@ -12,20 +12,23 @@ foreach(entry
   list(GET entry 0 program)
   list(GET entry 1 dos_name)
   list(GET entry 2 summary)
+  # Installed compressed, as Debian keeps manual pages.
   set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
-  add_custom_command(OUTPUT ${page}
+  add_custom_command(OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/help-to-man.sh $<TARGET_FILE:${program}> ${program} ${dos_name}
             "${summary}" ${PROJECT_VERSION} ${page}
+    COMMAND gzip -9nf ${page}
     DEPENDS ${program} ${CMAKE_SOURCE_DIR}/cmake/help-to-man.sh ${CMAKE_SOURCE_DIR}/cmake/help-to-man.awk
     COMMENT "Manual page ${program}(1)")
-  list(APPEND man_pages ${page})
+  list(APPEND man_pages ${page}.gz)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_pages})
 
 install(TARGETS ${PARKDISK_PROGRAMS} RUNTIME DESTINATION bin COMPONENT programs)
 install(FILES ${man_pages} DESTINATION share/man/man1 COMPONENT programs)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/toolkit.md DESTINATION share/doc/parkdisk COMPONENT programs)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images DESTINATION share/doc/parkdisk COMPONENT programs)
 # The DOS build's files, where it has made them (the package test checks).
 foreach(dos_name IN LISTS PARKDISK_DOS_PROGRAMS)
   install(FILES ${DOS_BUILD_DIR}/${dos_name}.COM DESTINATION share/parkdisk/dos COMPONENT programs OPTIONAL)

@@ -20,12 +20,20 @@ void console_put(uint8_t ch);
 // Length of a zero-terminated string.
 uint16_t text_length(const char* text);
 
+// DOS file handles of standard output and standard error.
+inline constexpr uint16_t dos_stdout = 1;
+inline constexpr uint16_t dos_stderr = 2;
+
 // Formatted printing to standard output in DOS text mode: every "\n" goes
 // out as carriage return and line feed. A line longer than 255 characters is
 // cut.
 void print_text(const char* format, ...);
+// The same to a DOS file handle.
+void print_text_to(uint16_t handle, const char* format, ...);
 // Writes text to standard output in DOS text mode.
 void write_text(const char* text);
+// The same to a DOS file handle.
+void write_text_to(uint16_t handle, const char* text);
 // Writes text to standard output as it stands: the text carries its own
 // CR LF line ends.
 void write_raw(const char* text);

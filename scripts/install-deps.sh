@@ -5,8 +5,9 @@ set -euo pipefail
 
 run_packages=(g++ make cmake pkg-config libncurses-dev libgtest-dev ncurses-base libpng-dev zlib1g-dev console-data)
 test_packages=("${run_packages[@]}" g++-multilib binutils dosbox tmux clang libclang-rt-14-dev python3 procps
-  qemu-system-x86 seabios bochs bochsbios vgabios bochs-term nasm mtools dosfstools zip unzip)
+  qemu-system-x86 seabios bochs bochsbios vgabios bochs-term nasm mtools dosfstools syslinux syslinux-common zip unzip)
 
+test_packages+=(clang-tidy clang-format)  # scripts/lint.sh
 test_packages+=(dpkg-dev file man-db)  # the Debian package test: cpack, dpkg-shlibdeps, man
 case "${1:-test}" in
   run) wanted=("${run_packages[@]}") ;;

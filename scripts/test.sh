@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (the DOS .COM programs and the Linux programs under the
-# sanitizers) and runs every test: unit, end-to-end, DOSBox, tmux and fuzz.
+# sanitizers), checks the sources (scripts/lint.sh: clang-format, clang-tidy)
+# and runs every test: unit, end-to-end, DOSBox, tmux and fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -16,6 +17,7 @@ if [ -f CMakePresets.json ] && grep -q '"name": "fuzz"' CMakePresets.json; then
 fi
 
 status=0
+scripts/lint.sh "$jobs" || status=$?
 ctest --preset linux -j "$jobs" || status=$?
 if [ -d build/fuzz ] && grep -q '"name": "fuzz"' CMakePresets.json; then
   ctest --preset fuzz -j "$jobs" || status=$?

@@ -36,6 +36,28 @@ bool reports_in_al(uint8_t function) {
     }
 }
 
+// The disk calls that name a drive in DL (0 = the current drive, 1 = A:):
+// get drive data (1Ch), drive parameter block (32h), free space (36h),
+// current directory (47h).
+bool drive_call(uint8_t function) {
+    return function == 0x1C || function == 0x32 || function == 0x36 || function == 0x47;
+}
+
+// Their answer for a drive that is not there, and (measured on a DOS kernel)
+// for one whose critical error the handler failed: 1Ch and 32h with
+// AL = FFh, 36h with AX = FFFFh, 47h with carry and AX = 000Fh (invalid
+// drive).
+void drive_unusable(RegisterBlock& r, uint16_t& flags) {
+    switch (r.ah()) {
+        case 0x36: r.ax = 0xFFFF; break;
+        case 0x47:
+            r.ax = 0x000F;
+            flags |= pc::carry_flag;
+            break;
+        default: r.set_al(0xFF); break;
+    }
+}
+
 // What DOS allows a critical-error handler to call.
 bool allowed_in_handler(uint8_t function) {
     return (function >= 0x01 && function <= 0x0C) || function == 0x30 || function == 0x59;
@@ -199,7 +221,10 @@ uint16_t Machine::critical_error(RegisterBlock& r, uint16_t device_word, uint16_
             case 2:            // abort: DOS ends the program
                 throw ProgramExit{0};
             default:  // fail (an ignore is not allowed here and becomes fail)
-                if (function >= 0x38) {
+                if (drive_call(function)) {
+                    // The drive calls answer as for a drive DOS cannot use.
+                    drive_unusable(r, flags);
+                } else if (function >= 0x38) {
                     r.ax = 0x0053;  // fail on INT 24h
                     flags |= pc::carry_flag;
                 } else if (reports_in_al(function)) {
@@ -234,18 +259,23 @@ uint8_t Machine::dos_critical_prompt(uint16_t device_word, uint16_t error_word) 
     }
 }
 
-// Disk calls of the emulated DOS that name drive A: in a register (DL = 1),
-// when the machine is set up for a critical error there: get drive data
-// (1Ch), drive parameter block (32h), free space (36h), current directory
-// (47h). The read of the drive's allocation table fails.
+// The drive calls of the emulated DOS. The machine has no diskette drive
+// unless it is set up for a critical error there: then A: is a drive that is
+// there but not ready, and the read of its allocation table fails. A: without
+// that, B: and every drive from D: on are not there, and DOS answers at once.
+// The current drive and C: are left to the caller.
 bool Machine::critical_disk_call(RegisterBlock& r, uint16_t& flags) {
     if (critical_depth_ > 0 && !allowed_in_handler(r.ah())) ++calls_refused_in_critical_handler;
-    if (!critical_error_code) return false;
-    const uint8_t f = r.ah();
-    if ((f != 0x1C && f != 0x32 && f != 0x36 && f != 0x47) || r.dl() != 1) return false;
-    // AH: disk error, reading, allocation table area, fail and retry allowed.
-    const uint16_t device_word = 0x1A00;  // AL = 0: drive A:
-    flags = critical_error(r, device_word, *critical_error_code, pc::FarPointer{0x0016, 0x0070});
+    const uint8_t drive = r.dl();
+    if (!drive_call(r.ah()) || drive == 0 || drive == 3) return false;
+    if (drive == 1 && critical_error_code) {
+        // AH as a DOS kernel hands it over for a diskette drive without a
+        // diskette: reading, DOS area, fail, retry and ignore allowed.
+        const uint16_t device_word = 0x3800;  // AL = 0: drive A:
+        flags = critical_error(r, device_word, *critical_error_code, pc::FarPointer{0x0016, 0x0070});
+        return true;
+    }
+    drive_unusable(r, flags);
     return true;
 }
 

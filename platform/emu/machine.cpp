@@ -21,6 +21,7 @@ constexpr uint32_t bda_crtc_base = bda + 0x63;
 constexpr uint32_t bda_ticks = bda + 0x6C;
 constexpr uint32_t bda_midnight = bda + 0x70;
 constexpr uint32_t bda_disk_count = bda + 0x75;
+constexpr uint32_t bda_rows = bda + 0x84;  // rows - 1, kept by EGA and VGA BIOSes
 static_assert(bda_ticks == 0x46C && bda_midnight + 1 == 0x471, "the tick area the reads update");
 
 constexpr uint32_t ticks_per_day = 0x1800B0;  // the count runs 0 to 1800AFh
@@ -36,6 +37,22 @@ uint32_t ega_colour(uint8_t v) {
         return static_cast<uint32_t>(((v >> primary) & 1U) * 0x2A + ((v >> secondary) & 1U) * 0x15);
     };
     return (level(2, 5) << 16U) | (level(1, 4) << 8U) | level(0, 3);
+}
+
+// The video firmware calls that only report (cursor, character, mode,
+// display combination, EGA information, palette and DAC reads).
+bool video_query(const RegisterBlock& r) {
+    const auto ah = static_cast<uint8_t>(r.ax >> 8U);
+    const auto al = static_cast<uint8_t>(r.ax & 0xFFU);
+    switch (ah) {
+        case 0x03:
+        case 0x08:
+        case 0x0F:
+        case 0x12:
+        case 0x1A: return true;
+        case 0x10: return al == 0x07 || al == 0x08 || al == 0x09 || al == 0x15 || al == 0x17 || al == 0x1A;
+        default: return false;
+    }
 }
 
 // Local time of day. The local time is worked out (localtime_r) once a
@@ -86,6 +103,12 @@ Machine::Machine(Config config) : config_(std::move(config)), memory_(memory_siz
                                ? 2
                                : static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size()));
     set_video_mode(is_mono() ? 7 : 3);
+    // QEMU's and Bochs's BIOSes leave the diskette controller's line (IRQ 6)
+    // unmasked.
+    if (config_.firmware == Firmware::seabios || config_.firmware == Firmware::bochs) pic.write(0x21, 0xB8);
+    // DOSBox's DOS starts with Ctrl-Break checking off, a DOS kernel booted
+    // without BREAK= in its configuration with it on.
+    break_checking = config_.firmware != Firmware::dosbox;
 
     const int row = config_.cursor_row < 1 ? 1 : (config_.cursor_row > 25 ? 25 : config_.cursor_row);
     const int col = config_.cursor_column < 1 ? 1 : (config_.cursor_column > 80 ? 80 : config_.cursor_column);
@@ -103,6 +126,7 @@ Machine::Machine(Config config) : config_(std::move(config)), memory_(memory_siz
     write16(linear(psp, 0), 0x20CD);
     write8(linear(psp, 0x80), 0);
     write8(linear(psp, 0x81), 0x0D);
+    video_used = false;  // the mode set above was the firmware's, not the program's
 }
 
 bool Machine::is_mono() const {
@@ -111,7 +135,7 @@ bool Machine::is_mono() const {
 bool Machine::has_palette() const {
     return config_.display == Display::vga || config_.display == Display::ega;
 }
-uint16_t Machine::text_segment() const { return is_mono() ? mono_segment : colour_segment; }
+uint16_t Machine::text_segment() const { return video_mode() == 7 ? mono_segment : colour_segment; }
 
 // --- memory ---
 
@@ -120,7 +144,11 @@ uint8_t Machine::read8(uint32_t address) {
     if (address >= tick_area && address < tick_area_end) update_ticks();
     return memory_[address];
 }
-void Machine::write8(uint32_t address, uint8_t value) { memory_[address & (memory_size - 1U)] = value; }
+void Machine::write8(uint32_t address, uint8_t value) {
+    address &= memory_size - 1U;
+    if (address >= 0xB0000U && address < 0xC0000U) video_used = true;
+    memory_[address] = value;
+}
 // A word read is one access: the tick count is brought up to date once, so
 // its two bytes come from the same count.
 uint16_t Machine::read16(uint32_t address) {
@@ -225,12 +253,15 @@ void Machine::set_video_mode(uint8_t mode) {
     mode &= 0x7FU;
     if (is_mono())
         mode = 7;  // a monochrome adapter knows only mode 7
-    else if (mode == 7)
-        mode = 3;  // and a colour one has no mode 7
+    else if (mode == 7 && !has_palette())
+        return;  // a CGA BIOS leaves a call for mode 7 alone (as measured)
+    // EGA and VGA show mode 7 as monochrome text at B000h.
     write8(bda_video_mode, mode);
     write16(bda_columns, 80);
     write8(bda_active_page, 0);
-    write16(bda_crtc_base, static_cast<uint16_t>(is_mono() ? 0x3B4 : 0x3D4));
+    write16(bda_crtc_base, static_cast<uint16_t>(mode == 7 ? 0x3B4 : 0x3D4));
+    // DOSBox keeps it on every machine kind.
+    if (has_palette() || config_.firmware == Firmware::dosbox) write8(bda_rows, 24);
     for (uint32_t i = 0; i < 16; ++i) write8(bda_cursor_pos + i, 0);
     // The BIOS records lines 6 to 7 as the cursor shape for every mode, the
     // monochrome one included (whose CRT controller it programs with 0B0Ch
@@ -256,6 +287,7 @@ std::vector<CallRecord> Machine::calls_to(uint8_t number) const {
 }
 
 uint16_t Machine::interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out) {
+    if (number == 0x10 && !video_query(in)) video_used = true;
     RegisterBlock r = in;
     uint16_t flags = 0x0202;  // interrupts on, reserved bit 1
     // Log the call before it runs, so that a program that ends inside it
@@ -294,6 +326,9 @@ void Machine::int10(RegisterBlock& r, uint16_t& flags) {
     switch (r.ah()) {
         case 0x00:  // set video mode
             set_video_mode(r.al());
+            // The video BIOSes of QEMU and Bochs answer with AL = 30h
+            // (measured for the text modes).
+            if (config_.firmware == Firmware::seabios || config_.firmware == Firmware::bochs) r.set_al(0x30);
             break;
         case 0x01:  // set cursor shape
             write16(bda_cursor_shape, r.cx);
@@ -306,6 +341,12 @@ void Machine::int10(RegisterBlock& r, uint16_t& flags) {
             r.cx = cursor_shape();
             r.set_dl(memory_[bda_cursor_pos + 2U * (page & 7U)]);
             r.set_dh(memory_[bda_cursor_pos + 2U * (page & 7U) + 1]);
+            break;
+        case 0x06:  // scroll the window CH,CL - DH,DL up by AL rows (0: clear it), new rows in BH
+            scroll_up(r);
+            break;
+        case 0x0E:  // teletype output of AL
+            teletype(r.al());
             break;
         case 0x0F:  // read video mode
             r.set_al(video_mode());
@@ -386,6 +427,30 @@ uint16_t reported_highest(const Disk& g, Firmware firmware) {
 }
 
 }  // namespace
+
+void Machine::scroll_up(const RegisterBlock& r) {
+    const int bottom = r.dh() > 24 ? 24 : r.dh();
+    const int right = r.dl() > 79 ? 79 : r.dl();
+    const int top = r.ch();
+    const int left = r.cl();
+    if (top > bottom || left > right) return;
+    const int height = bottom - top + 1;
+    const int lines = (r.al() == 0 || r.al() > height) ? height : r.al();
+    const uint32_t base = linear(text_segment(), 0);
+    for (int row = top; row <= bottom; ++row) {
+        for (int col = left; col <= right; ++col) {
+            const uint32_t cell = base + 2U * static_cast<uint32_t>(row * 80 + col);
+            if (row + lines <= bottom) {
+                const uint32_t from = cell + 160U * static_cast<uint32_t>(lines);
+                memory_[cell] = memory_[from];
+                memory_[cell + 1] = memory_[from + 1];
+            } else {
+                memory_[cell] = ' ';
+                memory_[cell + 1] = r.bh();
+            }
+        }
+    }
+}
 
 void Machine::int13(RegisterBlock& r, uint16_t& flags) {
     const Firmware firmware = config_.firmware;
@@ -527,13 +592,13 @@ void Machine::teletype(uint8_t ch) {
     }
     if (row >= 25) {
         // Scroll the whole page up; the new row takes the attribute of the
-        // cell at the cursor (bottom row, its new column), as the BIOS does.
-        const uint8_t attribute = memory_[base + 2U * static_cast<uint32_t>(24 * 80 + col) + 1U];
-        for (uint32_t i = 0; i < 24U * 160U; ++i) memory_[base + i] = memory_[base + 160 + i];
-        for (uint32_t i = 24U * 160U; i < 4000U; i += 2) {
-            memory_[base + i] = ' ';
-            memory_[base + i + 1] = attribute;
-        }
+        // cell at the cursor (bottom row, its new column), as the BIOS of the
+        // fixed-disk era and Bochs's video BIOS do. Those of DOSBox and QEMU
+        // were measured filling it with 07h.
+        const bool plain = config_.firmware == Firmware::dosbox || config_.firmware == Firmware::seabios;
+        const uint8_t attribute =
+            plain ? uint8_t{0x07} : memory_[base + 2U * static_cast<uint32_t>(24 * 80 + col) + 1U];
+        scroll_up(RegisterBlock{0x0601, static_cast<uint16_t>(attribute << 8U), 0x0000, 0x184F, 0, 0, 0});
         row = 24;
     }
     memory_[bda_cursor_pos] = static_cast<uint8_t>(col);
@@ -541,11 +606,13 @@ void Machine::teletype(uint8_t ch) {
 }
 
 uint16_t Machine::dos_write(uint16_t handle, const char* bytes, uint16_t count) {
-    if (console_on_screen && (handle == 1 || handle == 2)) {
+    const bool console = handle == 1 || handle == 2;
+    const bool on_screen = console && (console_on_screen || (handle == 2 && error_on_screen));
+    if (on_screen)
         for (uint16_t i = 0; i < count; ++i) teletype(static_cast<uint8_t>(bytes[i]));
-    } else if (output_sink)
+    if (output_sink)
         output_sink(handle, bytes, count);
-    else if (handle == 1 || handle == 2)
+    else if (console && !on_screen)
         standard_output.append(bytes, count);
     return count;
 }

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# The firmware probe (FWPROBE.COM in DOSBox, fwprobe on the emulated PC)
-# prints the same calls and replies on the same machine: display kind and
-# fixed disks. One difference is expected and stated: on a VGA, INT 10h
-# AX=1A00h returns AL=1Ah and the display codes in BX; DOSBox also clears
-# AH, where the emulated PC leaves it as a VGA BIOS does (only AL is
-# defined). The emulated PC runs with --firmware dosbox, whose fixed-disk
-# replies are DOSBox's (cylinder counts above 1024 taken modulo 1024).
-set -euo pipefail
+# The firmware probe (FWPROBE.COM in DOSBox, fwprobe on the emulated PC with
+# the same display kind and fixed disks, and --firmware dosbox) gives the
+# same lines, but for the differences listed in tools/probe/differences.txt
+# (their reasons are in the README), which must show where listed. Standard
+# input holds the two keys the console calls read. Geometries stay at 1024
+# cylinders or fewer (DOSBox takes more modulo 1024) and seek is not probed
+# (DOSBox does not implement it).
+set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
 BIN=${BIN:-$SRC/build/linux}
 DOS_BIN=${DOS_BIN:-$SRC/build/dos}
 source "$HERE/lib.sh"
-
+source "$SRC/tools/probe/compare.sh"
 dosbox_need_com FWPROBE.COM
 [[ -x $BIN/fwprobe ]] || { echo "no $BIN/fwprobe" >&2; exit 1; }
 
@@ -20,7 +20,6 @@ dosbox_need_com FWPROBE.COM
 cases=(
     "svga_s3 vga 615:4:17 820:6:26"
     "svga_s3 vga 1024:16:63"
-    "svga_s3 vga 2000:16:63 4096:16:63"
     "svga_s3 vga none"
     "vgaonly vga 306:4:17 1024:16:63"
     "ega ega 615:4:17"
@@ -35,23 +34,19 @@ for c in "${cases[@]}"; do
     dosbox_init
     dosbox_machine "$machine"
     dosbox_copy "$DOS_BIN/FWPROBE.COM"
+    dosbox_put KEYS.BIN 'kx'
     options=(--display "$display")
     dosbox_disks "$disks" options
-    dosbox_cmd 'FWPROBE.COM > OUT.TXT'
+    dosbox_cmd 'FWPROBE.COM < KEYS.BIN > OUT.TXT'
     dosbox_run
-    "$BIN/fwprobe" "${options[@]}" >"$DOSBOX_DIR/linux.txt"
-    # The stated difference: DOSBox's AH of the display combination reply.
-    sed 's/^\(INT 10 AX=1A00 .* -> AX=\)001A /\11A1A /' "$(dosbox_file OUT.TXT)" >"$DOSBOX_DIR/dosbox.txt"
-    if [[ $(grep -c '^INT ' "$DOSBOX_DIR/dosbox.txt") -lt 40 ]]; then
+    "$BIN/fwprobe" --headless --crlf --keys kx "${options[@]}" >"$DOSBOX_DIR/linux.txt" 2>/dev/null
+    if [[ $(grep -c '^PIC MASK' "$(dosbox_file OUT.TXT)" 2>/dev/null) != 1 ]]; then
         echo "FAIL [$c]: FWPROBE.COM did not run through; DOSBox said:" >&2
         cat "$DOSBOX_DIR/dosbox.log" >&2
         failures=$((failures + 1))
-    elif ! diff "$DOSBOX_DIR/dosbox.txt" "$DOSBOX_DIR/linux.txt" >"$DOSBOX_DIR/diff.txt"; then
-        echo "FAIL [$c]: DOSBox (<) and the emulated PC (>) differ:" >&2
-        cat "$DOSBOX_DIR/diff.txt" >&2
+    elif ! probe_compare "dosbox-$machine-$display" "$(dosbox_file OUT.TXT)" "$DOSBOX_DIR/linux.txt"; then
+        echo "FAIL [$c]" >&2
         failures=$((failures + 1))
-    else
-        echo "ok [$c]"
     fi
     dosbox_done
 done

@@ -40,6 +40,7 @@ cases=(
     'yy\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\rxq|'
     'nxpx\033|'
     'tAbc\rwxyz\rkBob\r\000H\000H\000H\000Hxx\033|'
+    '|CRITICAL'
 )
 
 dosbox_init
@@ -55,7 +56,7 @@ for i in "${!cases[@]}"; do
     name="'$line' keys '$keys'"
     eval "args=($line)"
     # shellcheck disable=SC2059
-    printf -- "$keys" | "$BIN/toolkit_demo" --headless --screen-dump "$DOSBOX_DIR/lin$i.bin" "${args[@]}" \
+    printf -- "$keys" | "$BIN/toolkit_demo" --headless --crlf --screen-dump "$DOSBOX_DIR/lin$i.bin" "${args[@]}" \
         >"$DOSBOX_DIR/lin$i.txt" 2>"$DOSBOX_DIR/lin$i.err"
     cmp -s "$DOSBOX_DIR/lin$i.txt" "$(dosbox_file "O$i.TXT")" ||
         fail "$name: output differs: DOSBox '$(cat "$(dosbox_file "O$i.TXT")")' Linux '$(cat "$DOSBOX_DIR/lin$i.txt")'"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Harness for running one DOS .COM program on real PC firmware, headless:
 # QEMU with SeaBIOS, or Bochs with its own BIOS and the LGPL VGA BIOS. The
 # program runs under the test boot loader (loader.asm), which serves the
@@ -13,6 +14,10 @@
 #   fw_program FILE             the .COM file to run
 #   fw_keys BYTES               the keys, printf-style BYTES; INT 21h 06h,
 #                               07h and 08h hand them out in order
+#   fw_cursor R:C               start the program with the cursor at row R,
+#                               column C (from 1); when it ends, "@" is
+#                               written where the cursor is (fw_compare
+#                               expects it back at R:C)
 #   fw_tail TEXT                the command tail (the text after the name,
 #                               with its leading blank, as DOS gives it)
 #   fw_disks "C:H:S ..." ARR    fixed disks of those geometries as sparse
@@ -78,6 +83,7 @@ fw_init() {
     FW_DIR=$(mktemp -d "${TMPDIR:-/tmp}/firmware.XXXXXX")
     FW_DISKS=()
     FW_TCP1=
+    FW_CURSOR=
     FW_TCP2=
     : >"$FW_DIR/keys.bin"
     : >"$FW_DIR/tail.txt"
@@ -93,7 +99,10 @@ fw_done() { [[ -n ${KEEP_FIRMWARE:-} ]] || rm -rf -- "$FW_DIR"; }
 
 fw_program() { cp -- "$1" "$FW_DIR/program.com"; }
 
+# shellcheck disable=SC2059 # the keys are a printf format on purpose
 fw_keys() { printf -- "$1" >"$FW_DIR/keys.bin"; }
+
+fw_cursor() { FW_CURSOR=$1; }
 
 fw_tail() { printf '%s' "$1" >"$FW_DIR/tail.txt"; }
 
@@ -121,6 +130,7 @@ fw_disks() {
 fw_floppy() {
     local ports=()
     [[ -n $FW_TCP1$FW_TCP2 ]] && ports=(-DOUT_PORT=0x3E8 -DREPORT_PORT=0x2E8)
+    [[ -n $FW_CURSOR ]] && ports+=(-DCURSOR_ROW="${FW_CURSOR%%:*}" -DCURSOR_COL="${FW_CURSOR##*:}")
     if (($(stat -c %s "$FW_DIR/tail.txt") > 126)); then
         echo "fw_floppy: a command tail holds at most 126 characters" >&2
         return 1
@@ -134,6 +144,7 @@ fw_floppy() {
 }
 
 fw_run_qemu() {
+    # shellcheck disable=SC2054 # the commas belong to QEMU's options
     local args=(-display none -nodefaults -machine pc -m 4 -cpu 486 -vga std
         -drive if=floppy,file="$FW_DIR/floppy.img",format=raw,readonly=on -boot a
         -device isa-debug-exit,iobase=0xf4,iosize=4)
@@ -249,11 +260,16 @@ fw_profile() {
 fw_compare() {
     local peer=$1 name=$2 program=$3
     shift 3
-    local status=0
-    "$program" --headless --firmware "$(fw_profile "$peer")" --screen-dump "$FW_DIR/linux.bin" \
-        --trace "$FW_DIR/linux.trace" "$@" <"$FW_DIR/keys.bin" >"$FW_DIR/linux.txt" 2>"$FW_DIR/linux.err" ||
+    local status=0 cursor=()
+    [[ -n $FW_CURSOR ]] && cursor=(--cursor "$FW_CURSOR")
+    "$program" --headless --crlf --firmware "$(fw_profile "$peer")" --screen-dump "$FW_DIR/linux.bin" \
+        --trace "$FW_DIR/linux.trace" "${cursor[@]}" "$@" <"$FW_DIR/keys.bin" >"$FW_DIR/linux.txt" 2>"$FW_DIR/linux.err" ||
         status=$?
     grep '^INT 13 ' "$FW_DIR/linux.trace" >"$FW_DIR/linux13.trace"
+    if [[ -n $FW_CURSOR ]]; then
+        local row=${FW_CURSOR%%:*} col=${FW_CURSOR##*:}
+        printf '@' | dd of="$FW_DIR/linux.bin" bs=1 seek=$((2 * (80 * (row - 1) + col - 1))) conv=notrunc status=none
+    fi
     if [[ -z $FW_STATUS ]]; then
         echo "FAIL $name: $FW_REPORT" >&2
     elif [[ $FW_STATUS != "$status" ]]; then

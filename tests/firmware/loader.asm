@@ -4,7 +4,8 @@
 ; Assembled once per run, from the run's folder, into the start of a 1.44 MB
 ; floppy image (extended to its full size afterwards, which is quicker than
 ; having the assembler write the zeros):
-;   nasm -f bin [-DOUT_PORT=3F8h] [-DREPORT_PORT=2F8h] -o FLOPPY.IMG loader.asm
+;   nasm -f bin [-DOUT_PORT=3F8h] [-DREPORT_PORT=2F8h] [-DCURSOR_ROW=R
+;        -DCURSOR_COL=C] -o FLOPPY.IMG loader.asm
 ;   truncate -s 1474560 FLOPPY.IMG
 ; with these files in the current folder:
 ;   program.com   the program, loaded at 1000:0100 as DOS loads a .COM file
@@ -32,6 +33,12 @@
 ;   "stop: handle HHHHh not served\n"     wrote to a handle other than 1 or 2
 ; and then the machine is switched off: port F4h (QEMU's isa-debug-exit,
 ; exit status 1) and the "Shutdown" port 8900h (Bochs).
+;
+; The drive calls (1Ch, 32h, 36h, 47h) find no drive.
+;
+; With CURSOR_ROW and CURSOR_COL (from 1) the program starts with the cursor
+; there, and when it ends an "@" is written where the cursor then is (the
+; cell keeps its attribute), so the page shows where the program left it.
 ;
 ; To serve another INT 21h function: write its routine (conventions below)
 ; and add one line to the table at `served`.
@@ -149,6 +156,13 @@ body:
     int 0x10
     xor ah, ah
     int 0x10
+%ifdef CURSOR_ROW
+    mov ah, 0x02
+    xor bh, bh
+    mov dh, CURSOR_ROW - 1
+    mov dl, CURSOR_COL - 1
+    int 0x10
+%endif
     mov dx, OUT_PORT
     call uart_init
     mov dx, REPORT_PORT
@@ -237,6 +251,14 @@ served:
     dw dos_write
     db 0x4C
     dw dos_exit
+    db 0x1C
+    dw dos_no_drive
+    db 0x32
+    dw dos_no_drive
+    db 0x36
+    dw dos_no_free_space
+    db 0x47
+    dw dos_no_directory
 served_end:
 
 int21:
@@ -364,10 +386,26 @@ dos_write:                      ; CX bytes at DS:DX to handle BX; AX = CX
 .done:
     pop si
     pop ax
+    mov cx, ax                  ; DOS leaves CX as it was
     ret
 
 dos_exit:                       ; status AL
     jmp exit_program
+
+; The drive calls: there is no drive, and they answer as DOS does for a
+; drive that is not there.
+dos_no_drive:                   ; 1Ch, 32h: AL = FFh
+    mov al, 0xFF
+    ret
+
+dos_no_free_space:              ; 36h: AX = FFFFh
+    mov ax, 0xFFFF
+    ret
+
+dos_no_directory:               ; 47h: carry, AX = 000Fh (invalid drive)
+    mov ax, 0x000F
+    or byte [bp + 6], FLAG_CARRY
+    ret
 
 ; next_key: AL = the next key byte, carry set when none is left.
 next_key:
@@ -478,6 +516,12 @@ stop:
     push cs
     pop ds
     call report_text
+%ifdef CURSOR_ROW
+    mov ax, 0x0A00 + '@'
+    xor bh, bh
+    mov cx, 1
+    int 0x10
+%endif
     mov cx, 4000
     mov ax, 0xB800
     cmp byte [0x0449], 7        ; monochrome text mode
@@ -620,7 +664,7 @@ call_in:        times 6 dw 0
 call_out:       times 6 dw 0
 call_flags:     dw 0
 exit_status:    db 0
-break_flag:     db 0
+break_flag:     db 1            ; Ctrl-Break checking on, as a DOS kernel boots
 stop_ax:        dw 0
 key_next:       dw keys
 

@@ -35,29 +35,31 @@ disk_sets=(
     "none"
 )
 # The DOS program and the Linux one | the disks | the keys, as printf bytes
-# (raw console codes: \0; is F1).
+# (raw console codes: \0; is F1) | the cursor at the start ("-": top left;
+# an "@" then shows where the program left it).
 cases=()
 for disks in "${disk_sets[@]}"; do
-    cases+=("PARKCON.COM park_console|$disks|" "PARKSCR.COM park_screen|$disks|x")
+    cases+=("PARKCON.COM park_console|$disks||-" "PARKSCR.COM park_screen|$disks|x|-")
 done
 cases+=(
-    "PARKSCR.COM park_screen|615:4:17 820:6:26|\\033"
-    "PARKSCR.COM park_screen|615:4:17 820:6:26|\\r"
-    "PARKSCR.COM park_screen|306:4:17|\\0;"
+    "PARKSCR.COM park_screen|615:4:17 820:6:26|\\033|-"
+    "PARKSCR.COM park_screen|615:4:17 820:6:26|\\r|16:22"
+    "PARKSCR.COM park_screen|306:4:17|\\0;|12:30"
 )
 
 failures=0
 for peer in qemu bochs; do
     for spec in "${cases[@]}"; do
-        IFS='|' read -r programs disks keys <<<"$spec"
+        IFS='|' read -r programs disks keys start <<<"$spec"
         read -r dos_program linux_program <<<"$programs"
         fw_init
         fw_program "$DOS_BIN/$dos_program"
         fw_keys "$keys"
+        [[ $start == - ]] || fw_cursor "$start"
         options=(--display vga)
         fw_disks "$disks" options
         fw_run "$peer"
-        fw_compare "$peer" "$peer $dos_program [$disks] keys '$keys'" "$BIN/$linux_program" "${options[@]}" ||
+        fw_compare "$peer" "$peer $dos_program [$disks] keys '$keys' start $start" "$BIN/$linux_program" "${options[@]}" ||
             failures=$((failures + 1))
         fw_done
     done

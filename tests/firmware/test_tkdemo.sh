@@ -45,6 +45,7 @@ for peer in qemu bochs; do
         fw_keys "$keys"
         fw_tail "${line:+ $line}"
         fw_run "$peer"
+        args=()
         eval "args=(${line//\\/\\\\})"
         fw_compare "$peer" "$peer [$line] keys '$keys'" "$BIN/toolkit_demo" "${args[@]}" ||
             failures=$((failures + 1))

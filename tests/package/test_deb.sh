@@ -31,8 +31,13 @@ fail() {
 
 expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
           usr/share/parkdisk/dos/PARKCON.COM usr/share/parkdisk/dos/PARKSCR.COM usr/share/parkdisk/dos/TKDEMO.COM
-          usr/share/man/man1/park_screen.1 usr/share/man/man1/park_console.1 usr/share/man/man1/toolkit_demo.1)
+          usr/share/man/man1/park_screen.1.gz usr/share/man/man1/park_console.1.gz usr/share/man/man1/toolkit_demo.1.gz)
 [[ -f $SRC/dist/README.TXT ]] && expected+=(usr/share/parkdisk/dos/README.TXT)
+# The interface documentation with the pictures it shows.
+expected+=(usr/share/doc/parkdisk/toolkit.md)
+for image in $(grep -o 'images/[a-z_]*\.png' "$SRC/docs/toolkit.md" | sort -u); do
+    expected+=("usr/share/doc/parkdisk/$image")
+done
 for f in "${expected[@]}"; do [[ -f $root/$f ]] || fail "$f is not in the package"; done
 for com in PARKCON PARKSCR TKDEMO; do
     cmp -s "$root/usr/share/parkdisk/dos/$com.COM" "$DOS_BIN/$com.COM" || fail "$com.COM differs from the DOS build's"
@@ -44,15 +49,16 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libncursesw6* ]] || fail "Depends lacks the terminal library: $depends"
 
-# The program from the package's /usr/bin, on a machine with one disk.
-want=$'\r\nLast track on drive No 1 is .. 305 - Parked at track 306\r\n\r\nOnly one hard drive installed .. \r\n'
+# The program from the package's /usr/bin, on a machine with one disk (Linux
+# line ends).
+want=$'\nLast track on drive No 1 is .. 305 - Parked at track 306\n\nOnly one hard drive installed .. \n'
 status=0
 got=$("$root/usr/bin/park_console" --disk 306:4:17; echo x) || status=$?
 [[ $status == 0 && ${got%x} == "$want" ]] || fail "park_console --disk 306:4:17: status $status, printed: $(od -c <<<"${got%x}" | head -5)"
 
 # Each manual page renders without a warning and describes its program.
 for program in park_screen park_console toolkit_demo; do
-    page=$root/usr/share/man/man1/$program.1
+    page=$root/usr/share/man/man1/$program.1.gz
     text=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$BIN/package/man.err") || fail "man -l $program.1 failed"
     [[ ! -s $BIN/package/man.err ]] && [[ $text == *"NAME"*"$program - "*"--disk C:H:S"*"EXIT STATUS"* ]] ||
         fail "$program.1: $(cat "$BIN/package/man.err")"$'\n'"$text"

@@ -78,7 +78,7 @@ void keys() {
     for (;;) {
         const uint8_t k = read_key();
         shown += std::to_string(k) + ' ';
-        if (shown.size() > 18 * 80) shown.clear();
+        if (shown.size() > size_t{18} * 80) shown.clear();
         for (size_t at = 0; at < shown.size(); at += 80)
             put(2 + static_cast<int>(at / 80), 1, shown.substr(at, 80), 0x07);
         set_cursor(22, 1);
@@ -134,4 +134,6 @@ int probe_main() {
 
 }  // namespace
 
-PC_PROGRAM(probe_main, "terminal_probe")
+PC_PROGRAM(probe_main, "terminal_probe",
+           "Usage: terminal_probe [OPTION]... [frame|keys|colours|exit|overflow]\n"
+           "Draws test screens for the terminal tests.\n")

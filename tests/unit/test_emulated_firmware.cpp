@@ -130,7 +130,7 @@ TEST_F(EmulatedFirmware, FunctionsNotImplementedAreRecorded) {
         bool implemented;
     };
     const Case cases[] = {
-        {0x10, 0x0F00, 0, true},  {0x10, 0x1010, 1, true},     {0x10, 0x0E41, 0, false},
+        {0x10, 0x0F00, 0, true},  {0x10, 0x1010, 1, true},     {0x10, 0x0E41, 0, true},
         {0x10, 0x1017, 0, false}, {0x10, 0x1200, 0x20, false}, {0x13, 0x0800, 0, true},
         {0x13, 0x1500, 0, false}, {0x16, 0x0000, 0, false},    {0x21, 0x3000, 0, true},
         {0x21, 0x2A00, 0, false}, {0x1A, 0x0000, 0, false},
@@ -157,7 +157,7 @@ TEST_F(EmulatedFirmware, TickCountWordDoesNotTear) {
     // two reads. A word read takes both bytes of one count.
     constexpr double tick = 65536.0 / 1193180.0;
     int looks = 0;
-    m().clock = [&looks, tick] { return (looks++ == 0 ? 0xFF + 0.5 : 0x100 + 0.5) * tick; };
+    m().clock = [&looks] { return (looks++ == 0 ? 0xFF + 0.5 : 0x100 + 0.5) * tick; };
     const uint16_t low = pc::peek_word(0x40, 0x6C);
     EXPECT_TRUE(low == 0x00FF || low == 0x0100) << std::hex << low;
 }

@@ -83,7 +83,7 @@ class Screen {
     const std::vector<uint8_t>& cells() const { return cells_; }
 
   private:
-    static size_t index(int row, int col) { return static_cast<size_t>(2 * (80 * (row - 1) + col - 1)); }
+    static size_t index(int row, int col) { return 2 * static_cast<size_t>(80 * (row - 1) + col - 1); }
     bool mono_;
     std::vector<uint8_t> cells_;
 };
@@ -202,7 +202,7 @@ TEST_F(ParkScreen, WindowCellsBeforeAndAfterTheKey) {
 TEST_F(ParkScreen, MonochromeShowsParkLinesIn15AndOffIn30) {
     run(machine(emu::Display::hercules, {{615, 4, 17}, {820, 6, 26}}));
     const std::vector<uint8_t>& s = keys().screen;
-    auto attr = [&s](int row, int col) { return s[static_cast<size_t>(2 * (80 * (row - 1) + col - 1) + 1)]; };
+    auto attr = [&s](int row, int col) { return s[2 * static_cast<size_t>(80 * (row - 1) + col - 1) + 1]; };
     EXPECT_EQ(attr(11, 29), 0x1F);
     EXPECT_EQ(attr(14, 29), 0x1F);
     EXPECT_EQ(attr(16, 53), 0x9E);

@@ -239,7 +239,7 @@ TEST_F(ScreenPicture, GlyphDotsAndTheNinthColumn) {
     int column = 1;
     for (const uint8_t ch : chars) put(3, column++, ch, 0x1E);
     const Picture p = host::render_screen(m(), font_);
-    EXPECT_EQ(p.pixels.size(), size_t{720 * 400});
+    EXPECT_EQ(p.pixels.size(), size_t{720} * 400);
     column = 1;
     for (const uint8_t ch : chars) {
         SCOPED_TRACE(int{ch});

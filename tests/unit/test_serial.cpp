@@ -308,9 +308,9 @@ class RandomLink final : public emu::SerialLink {
 };
 
 TEST_F(SerialTest, InterruptsDuringReadsLoseAndDuplicateNothing) {
-    std::vector<uint8_t> sent;
+    std::vector<uint8_t> sent(30000);
     std::minstd_rand gen(7);
-    for (int i = 0; i < 30000; ++i) sent.push_back(static_cast<uint8_t>(1 + gen() % 255));
+    for (uint8_t& b : sent) b = static_cast<uint8_t>(1 + gen() % 255);
     std::memset(serial_ring, 0xEE, sizeof serial_ring);  // poison: stale slots show
     RandomLink link(sent);
     open(com1);

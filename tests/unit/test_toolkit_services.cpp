@@ -260,10 +260,89 @@ TEST_F(ToolkitServices, WithoutTheHandlerDosAsksItself) {
     r.ax = 0x3600;
     r.dx = 0x0001;
     pc::firmware_interrupt(0x21, r, r);
-    EXPECT_EQ(r.ax, 0x36FF);
+    EXPECT_EQ(r.ax, 0xFFFF);  // failed by the user: as for a drive DOS cannot use
     EXPECT_NE(m().standard_output.find("Not ready reading drive A\r\nAbort, Retry, Fail?"),
               std::string::npos);
     EXPECT_EQ(critical_error_flag, 0);
+}
+
+// A handler that returns "fail" to DOS (instead of the fail return): the
+// drive calls answer as DOS does for a drive it cannot use, once the handler
+// has seen the error.
+int handler_runs = 0;
+int16_t fail_to_dos(uint16_t, uint16_t, pc::FarPointer) {
+    ++handler_runs;
+    return 3;
+}
+
+TEST_F(ToolkitServices, HandlerFailingToDosGivesTheUnusableDriveAnswers) {
+    struct Case {
+        uint8_t function;
+        bool carry;
+        uint16_t ax;
+    } cases[] = {{0x36, false, 0xFFFF}, {0x1C, false, 0x1CFF}, {0x32, false, 0x32FF}, {0x47, true, 0x000F}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "function " << std::hex << int{c.function});
+        SetUp();
+        m().critical_error_code = 2;
+        handler_runs = 0;
+        pc::set_critical_error_handler(fail_to_dos);
+        RegisterBlock r{};
+        r.set_ah(c.function);
+        r.bx = 0x1234;
+        r.dx = 0x0001;
+        const uint16_t flags = pc::firmware_interrupt(0x21, r, r);
+        EXPECT_EQ(handler_runs, 1);
+        EXPECT_EQ((flags & pc::carry_flag) != 0, c.carry);
+        EXPECT_EQ(r.ax, c.ax);
+        EXPECT_EQ(r.bx, 0x1234);
+        EXPECT_EQ(r.dx, 0x0001);
+    }
+}
+
+// Drives that are not there: DOS answers at once, without a critical error,
+// whether or not the machine models a drive A: that is not ready.
+TEST_F(ToolkitServices, CallsOnMissingDrivesFailWithoutCriticalError) {
+    struct Case {
+        uint8_t function;
+        uint8_t drive;  // DL: 1 = A:
+        bool drive_a_not_ready;
+        bool carry;
+        uint16_t ax;
+    } cases[] = {
+        {0x36, 1, false, false, 0xFFFF}, {0x36, 2, true, false, 0xFFFF},  {0x36, 17, true, false, 0xFFFF},
+        {0x1C, 1, false, false, 0x1CFF}, {0x1C, 26, true, false, 0x1CFF}, {0x32, 1, false, false, 0x32FF},
+        {0x32, 4, true, false, 0x32FF},  {0x47, 1, false, true, 0x000F},  {0x47, 17, true, true, 0x000F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "function " << std::hex << int{c.function} << " drive "
+                                        << int{c.drive} << (c.drive_a_not_ready ? " (A: not ready)" : ""));
+        SetUp();
+        if (c.drive_a_not_ready) m().critical_error_code = 2;
+        toolkit_open();
+        const std::vector<uint8_t> before = m().screen_dump();
+        const int keys_before = m().keys_read;
+        RegisterBlock r{};
+        r.set_ah(c.function);
+        r.bx = 0x1234;
+        r.cx = 0x5678;
+        r.dx = c.drive;
+        r.si = 0x9ABC;
+        r.di = 0xDEF0;
+        const uint16_t flags = pc::firmware_interrupt(0x21, r, r);
+        EXPECT_EQ((flags & pc::carry_flag) != 0, c.carry);
+        EXPECT_EQ(r.ax, c.ax);
+        EXPECT_EQ(r.bx, 0x1234);
+        EXPECT_EQ(r.cx, 0x5678);
+        EXPECT_EQ(r.dx, c.drive);
+        EXPECT_EQ(r.si, 0x9ABC);
+        EXPECT_EQ(r.di, 0xDEF0);
+        EXPECT_EQ(m().critical_errors, 0);
+        EXPECT_EQ(critical_error_flag, 0);
+        EXPECT_EQ(m().beeps, 0);
+        EXPECT_EQ(m().keys_read, keys_before);
+        EXPECT_EQ(m().screen_dump(), before);
+    }
 }
 
 }  // namespace

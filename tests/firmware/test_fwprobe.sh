@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The firmware probe on real firmware (QEMU with SeaBIOS, Bochs with its
+# BIOS) under the test boot loader, with the seek probes and two keys,
+# against fwprobe on the emulated PC with the matching --firmware profile and
+# the same fixed disks. The lines are equal but for the differences listed in
+# tools/probe/differences.txt (the loader's DOS calls are its own, so only the
+# firmware's lines carry information).
+set -uo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
+BIN=${BIN:-$SRC/build/linux}
+DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/lib.sh"
+source "$SRC/tools/probe/compare.sh"
+missing=$(fw_missing qemu bochs)
+[[ -z $missing ]] || { echo "SKIP: $missing"; exit 77; }
+[[ -f $DOS_BIN/FWPROBE.COM ]] || { echo "SKIP: no $DOS_BIN/FWPROBE.COM (build the dos preset)"; exit 77; }
+[[ -x $BIN/fwprobe ]] || { echo "no $BIN/fwprobe" >&2; exit 1; }
+
+disk_sets=("615:4:17 820:6:26" "1024:16:63" "none")
+failures=0
+for peer in qemu bochs; do
+    for disks in "${disk_sets[@]}"; do
+        fw_init
+        fw_program "$DOS_BIN/FWPROBE.COM"
+        fw_keys 'kx'
+        fw_tail ' SEEK'
+        options=()
+        fw_disks "$disks" options
+        if ! fw_run "$peer"; then
+            echo "FAIL $peer [$disks]: $FW_REPORT" >&2
+            failures=$((failures + 1))
+        else
+            "$BIN/fwprobe" --headless --keys kx --firmware "$(fw_profile "$peer")" "${options[@]}" SEEK \
+                >"$FW_DIR/linux.txt" 2>/dev/null
+            probe_compare "loader-$peer" "$FW_STDOUT" "$FW_DIR/linux.txt" || failures=$((failures + 1))
+        fi
+        fw_done
+    done
+done
+((failures == 0))
