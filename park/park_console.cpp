@@ -41,7 +41,7 @@ int park_console_main() {
     const int16_t refused = park_command_line(usage);
     if (refused >= 0) return refused;
     ParkState& s = park_state;
-    park_sequence(s, [&s](ParkEvent event) {
+    park_sequence(s, [&](ParkEvent event) {
         switch (event) {
             case ParkEvent::queried:
                 query_text[query_drive_at] = static_cast<char>('0' + (s.drive - 0x7FU));
