@@ -19,7 +19,6 @@ inline std::ostream& operator<<(std::ostream& os, ParkEvent e) {
         case ParkEvent::one_drive: return os << "one_drive";
         case ParkEvent::no_drive: return os << "no_drive";
         case ParkEvent::no_answer: return os << "no_answer";
-        case ParkEvent::finished: return os << "finished";
     }
     return os << "ParkEvent " << static_cast<int>(e);
 }
