@@ -30,6 +30,7 @@ class PresenterRows : public MachineTest {
     }
     static std::vector<int> run(int first, int count) {
         std::vector<int> rows;
+        rows.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) rows.push_back(first + i);
         return rows;
     }
