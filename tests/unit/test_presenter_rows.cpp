@@ -24,6 +24,7 @@ class PresenterRows : public MachineTest {
     }
     static std::vector<int> all_but(int hidden) {
         std::vector<int> rows;
+        rows.reserve(25);
         for (int row = 1; row <= 25; ++row)
             if (row != hidden) rows.push_back(row);
         return rows;
