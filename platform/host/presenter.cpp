@@ -297,7 +297,10 @@ class TerminalPresenter final : public Presenter {
         finished_ = true;
         if (screen_ != nullptr) {
             const bool small = too_small();
-            const int below = last_shown_row_;  // the terminal row after the last that shows something
+            // Where the shell goes on: below the last row that shows
+            // something, or on the cursor's row if that is lower, as DOS
+            // would write its prompt at the cursor.
+            const int below = last_shown_row_;
             endwin();
             terminal_active = 0;
             remove_handlers();
@@ -515,7 +518,7 @@ class TerminalPresenter final : public Presenter {
         curs_set(cursor_shown ? 1 : 0);
         if (cursor_shown) {
             move(cursor_line, machine_.cursor_column() - 1);
-            last_shown_row_ = std::max(last_shown_row_, cursor_line + 1);
+            last_shown_row_ = std::max(last_shown_row_, cursor_line);
         }
         ::refresh();
     }
@@ -682,7 +685,7 @@ class TerminalPresenter final : public Presenter {
     std::map<std::pair<int, int>, int> pairs_;
     int beeps_heard_ = 0;
     int view_top_ = 1;           // first row of the view when it follows the cursor
-    int last_shown_row_ = 0;     // terminal rows down to the last one that shows something
+    int last_shown_row_ = 0;     // (0-based) terminal row where the shell goes on after the end
     std::deque<uint8_t> codes_;  // the rest of a key's codes
     std::optional<TermInput> pending_input_;
     std::chrono::steady_clock::time_point last_draw_{};
