@@ -24,12 +24,14 @@ class PresenterRows : public MachineTest {
     }
     static std::vector<int> all_but(int hidden) {
         std::vector<int> rows;
+        rows.reserve(25);
         for (int row = 1; row <= 25; ++row)
             if (row != hidden) rows.push_back(row);
         return rows;
     }
     static std::vector<int> run(int first, int count) {
         std::vector<int> rows;
+        rows.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) rows.push_back(first + i);
         return rows;
     }
