@@ -130,6 +130,9 @@ uint16_t raise_critical_error(const RegisterBlock& call, uint16_t device_word, u
 // Writes count bytes to a DOS file handle (1 is standard output) as they are:
 // no line-end translation. Returns the count written.
 uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count);
+// Writes a zero-terminated text to standard output (handle 1) as it stands,
+// the length counted up to the zero (at most 65,535 bytes).
+void dos_write_text(const char* text);
 
 // Segment of the program segment prefix: the command tail (length byte, then
 // the text, then 0Dh) lies at offset 80h.

@@ -53,4 +53,24 @@ _ZN2pc18firmware_interruptEhRK13RegisterBlockRS0_:
     cld
     popw %ax
     retl
+
+// pc::dos_write_text: AX = the text. Function 40h to handle 1 with CX = the
+// length up to the zero; the compiler's registers but AX, CX, DX kept.
+    .section .text.pc_dos_write_text, "ax"
+    .globl _ZN2pc14dos_write_textEPKc
+_ZN2pc14dos_write_textEPKc:
+    pushl %ebx
+    movw %ax, %bx
+    xchgw %ax, %dx          // DS:DX = the text
+    decw %bx
+1:  incw %bx
+    cmpb $0, (%bx)
+    jne 1b
+    movw %bx, %cx
+    subw %dx, %cx
+    movw $1, %bx
+    movb $0x40, %ah
+    int $0x21
+    popl %ebx
+    retl
     .section .note.GNU-stack, "", @progbits
