@@ -24,7 +24,7 @@ int16_t park_command_line(const char* usage) {
             break;
     }
     if (end == word) return -1;
-    if (end - word == 2 && word[0] == '/' && word[1] == '?') {
+    if (end - word == 2 && __builtin_memcmp(word, "/?", 2) == 0) {
         write_raw(usage);
         return 0;
     }
