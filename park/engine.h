@@ -24,7 +24,7 @@ inline constexpr uint16_t highest_encodable_cylinder = 1023;
 
 // CX of a function 08h reply -> cylinder 0 to 1023 (sector bits dropped).
 constexpr uint16_t decode_cylinder(uint16_t cx) {
-    return static_cast<uint16_t>(((cx & cx_cylinder_mask) << 2U) | (cx >> 8U));
+    return static_cast<uint16_t>(((cx & cx_cylinder_mask) * 4U) | (cx >> 8U));
 }
 // Cylinder 0 to 1023 -> CX for function 0Ch, sector bits 0. Bits 15-10 are lost.
 constexpr uint16_t encode_cylinder(uint16_t cylinder) {
@@ -78,8 +78,7 @@ void park_sequence(ParkState& state, Report&& report) {
         // One beyond the highest cylinder; a drive whose highest cylinder is
         // already the last one the 10-bit field holds is parked there, never
         // wrapped round to cylinder 0 over the boot data.
-        state.cylinder = static_cast<uint16_t>(state.cylinder + 1U);
-        if (state.cylinder > highest_encodable_cylinder) state.cylinder = highest_encodable_cylinder;
+        if (state.cylinder < highest_encodable_cylinder) ++state.cylinder;
         park_drive(state);
         // Parked only when the firmware took the seek; otherwise the report
         // gives the status byte of its reply.
