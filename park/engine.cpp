@@ -10,14 +10,14 @@ constexpr uint8_t int_fixed_disk = 0x13;
 // written, the rest of the block as it stands. One call for both functions.
 [[gnu::noinline]] void fixed_disk_call(ParkState& state, uint8_t function) {
     state.registers.set_ah(function);
-    state.registers.set_dl(state.drive);
+    state.registers.set_dl(static_cast<uint8_t>(state.drive));
     pc::firmware_interrupt(int_fixed_disk, state.registers, state.registers);
 }
 
 }  // namespace
 
 bool drive_missing(const ParkState& state) {
-    return state.drive_count == 0 || (state.registers.carry != 0 && state.registers.dl() == state.drive);
+    return state.drive_count == 0 || (state.registers.carry != 0 && state.registers.dl() == static_cast<uint8_t>(state.drive));
 }
 
 void query_drive(ParkState& state) {

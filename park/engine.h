@@ -8,13 +8,13 @@
 #include <cstdint>
 
 struct ParkState {
-    uint8_t drive = 0x80;           // firmware drive number, for DL
-    uint8_t drive_count = 0;        // DL of the last parameters reply
+    uint16_t drive = 0x80;          // firmware drive number; low byte goes to DL
+    uint16_t drive_count = 0;       // DL of the last parameters reply, zero-extended
     uint16_t cylinder = 0;          // highest cylinder, then the park cylinder
     int16_t report_row = 3;         // full-screen program: window row of the next line
     int16_t report_column = 1;      // full-screen program: base column of the lines
     RegisterBlock registers{};      // the one block of every firmware call
-    uint8_t drives_not_parked = 0;  // seeks answered with the carry set
+    uint8_t seek_failed = 0;        // 1 once a seek came back with the carry set
 };
 
 extern ParkState park_state;
@@ -61,7 +61,7 @@ enum class ParkEvent : uint8_t {
 template <class Report>
 void park_sequence(ParkState& state, Report&& report) {
     state.drive = 0x80;
-    state.drives_not_parked = 0;
+    state.seek_failed = 0;
     for (;;) {
         query_drive(state);
         if (drive_missing(state)) {
@@ -83,7 +83,7 @@ void park_sequence(ParkState& state, Report&& report) {
         // Parked only when the firmware took the seek; otherwise the report
         // gives the status byte of its reply.
         if (state.registers.carry != 0) {
-            ++state.drives_not_parked;
+            state.seek_failed = 1;
             report(ParkEvent::not_parked);
         } else {
             report(ParkEvent::parked);
@@ -101,7 +101,7 @@ void park_sequence(ParkState& state, Report&& report) {
 
 // The program's exit status once the sequence has ended: 0 when every drive
 // that answered was parked (or none answered), 1 when a seek failed.
-inline int park_exit_status(const ParkState& state) { return state.drives_not_parked != 0 ? 1 : 0; }
+inline int park_exit_status(const ParkState& state) { return state.seek_failed; }
 
 // The report texts of a drive that was not parked (with the status byte AH
 // of the seek reply as two upper-case hex digits) and of a second drive
