@@ -24,13 +24,21 @@ _ZN2pc18firmware_interruptEhRK13RegisterBlockRS0_:
     xchgw %ax, %bp          // FS:BP = 0000:number*4, the vector
     pushw $0
     popw %fs
-    movw %dx, %bx
-    movw 0(%bx), %ax
-    movw 4(%bx), %cx
-    movw 6(%bx), %dx
-    movw 8(%bx), %si
-    movw 10(%bx), %di
-    movw 2(%bx), %bx
+    movw %dx, %si           // the in block, word by word upwards (DF clear)
+    lodsw
+    pushw %ax
+    lodsw
+    xchgw %ax, %bx
+    lodsw
+    xchgw %ax, %cx
+    lodsw
+    xchgw %ax, %dx
+    lodsw
+    pushw %ax
+    lodsw
+    xchgw %ax, %di
+    popw %si
+    popw %ax
     pushfw
     cli
     lcallw *%fs:(%bp)
@@ -59,7 +67,7 @@ _ZN2pc18firmware_interruptEhRK13RegisterBlockRS0_:
     .section .text.pc_dos_write_text, "ax"
     .globl _ZN2pc14dos_write_textEPKc
 _ZN2pc14dos_write_textEPKc:
-    pushl %ebx
+    pushw %bx
     movw %ax, %bx
     xchgw %ax, %dx          // DS:DX = the text
     decw %bx
@@ -71,6 +79,6 @@ _ZN2pc14dos_write_textEPKc:
     movw $1, %bx
     movb $0x40, %ah
     int $0x21
-    popl %ebx
+    popw %bx
     retl
     .section .note.GNU-stack, "", @progbits
