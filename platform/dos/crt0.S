@@ -49,5 +49,5 @@ __cpu_checked:
 
     .section .rodata.cpu_message, "a"
 cpu_message:
-    .ascii "This program needs an 80386 or later.\r\n$"
+    .ascii "Needs an 80386 or later.\r\n$"
     .section .note.GNU-stack, "", @progbits
