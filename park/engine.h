@@ -38,6 +38,10 @@ void query_drive(ParkState& state);
 // the block as the preceding 08h reply left it (DH = highest head).
 void park_drive(ParkState& state);
 
+// Whether the sequence is at the first fixed disk: the drive as DL has it
+// is 80h.
+inline bool first_drive(const ParkState& state) { return static_cast<uint8_t>(state.drive) == 0x80; }
+
 // A missing drive answers function 08h with the carry set and every register
 // but AH as it was, so DL still holds the drive number; a drive count of 0
 // says the same. Reads the block after query_drive.
@@ -68,7 +72,7 @@ void park_sequence(ParkState& state, Report&& report) {
             // The first drive missing means no fixed disk at all; the second
             // one reported but silent is said so, and its cylinder (the
             // first drive's, left in CX) is not used.
-            if (state.drive == 0x80)
+            if (first_drive(state))
                 report(ParkEvent::no_drive);
             else
                 report(ParkEvent::no_answer);
@@ -90,8 +94,8 @@ void park_sequence(ParkState& state, Report&& report) {
         }
         // Only the first two drives are worked on, also when more are
         // reported: the report has room for two.
-        if (state.drive != 0x80 || state.drive_count < 2) {
-            if (state.drive == 0x80) report(ParkEvent::one_drive);
+        if (!first_drive(state) || state.drive_count < 2) {
+            if (first_drive(state)) report(ParkEvent::one_drive);
             return;
         }
         ++state.drive;
