@@ -39,7 +39,10 @@ __cpu_checked:
     xorb %al, %al
     rep stosb
     movzwl %sp, %esp
-    calll program_main
+    // A 32-bit near call: the upper word of the return address, then a
+    // 16-bit call (shorter than the 32-bit one).
+    pushw $0
+    callw program_main
     movb $0x4C, %ah         // end of program, AL = exit status
     int $0x21
 
