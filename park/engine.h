@@ -8,13 +8,13 @@
 #include <cstdint>
 
 struct ParkState {
-    uint16_t drive = 0x80;          // firmware drive number; low byte goes to DL
-    uint16_t drive_count = 0;       // DL of the last parameters reply, zero-extended
-    uint16_t cylinder = 0;          // highest cylinder, then the park cylinder
-    int16_t report_row = 3;         // full-screen program: window row of the next line
-    int16_t report_column = 1;      // full-screen program: base column of the lines
-    RegisterBlock registers{};      // the one block of every firmware call
-    uint8_t seek_failed = 0;        // 1 once a seek came back with the carry set
+    uint16_t drive = 0x80;      // firmware drive number; low byte goes to DL
+    uint16_t drive_count = 0;   // DL of the last parameters reply, zero-extended
+    uint16_t cylinder = 0;      // highest cylinder, then the park cylinder
+    int16_t report_row = 3;     // full-screen program: window row of the next line
+    int16_t report_column = 1;  // full-screen program: base column of the lines
+    RegisterBlock registers{};  // the one block of every firmware call
+    uint8_t seek_failed = 0;    // 1 once a seek came back with the carry set
 };
 
 extern ParkState park_state;
