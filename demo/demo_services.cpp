@@ -284,7 +284,7 @@ bool services_command(const CommandLine& line, int& status) {
         else if (!parse_unsigned(line.args[3], count) || count > 65535)
             fault = "SERIAL: the count is 0 to 65535";
         if (fault != nullptr) {
-            status = refuse_command(fault);
+            status = refuse_command("%s", fault);
             return true;
         }
         print_text_to(dos_stderr,

@@ -20,4 +20,5 @@ void services_usage(uint16_t handle);
 // A malformed command line: says on standard error what is wrong (after
 // "TKDEMO: ", format with up to two %s for first and second), then the
 // usage. Returns the exit status for it, 255.
-int refuse_command(const char* format, const char* first = "", const char* second = "");
+[[gnu::format(printf, 1, 0)]] int refuse_command(const char* format, const char* first = "",
+                                                 const char* second = "");

@@ -59,8 +59,7 @@ void report_park(const ParkState& s) {
 
 void report_notice(ParkState& s, const char* notice) {
     s.report_row = notice_row;
-    format_text(report_line, sizeof report_line, notice);
-    write_at(s.report_row, static_cast<int16_t>(s.report_column + 3), report_line);
+    write_at(s.report_row, static_cast<int16_t>(s.report_column + 3), notice);
 }
 
 constexpr char usage[] =

@@ -256,6 +256,14 @@ bool blank_row(const emu::Machine& m, int row) {
     return true;
 }
 
+// Two rows with the same characters in the same attributes.
+bool same_row(const emu::Machine& m, int a, int b) {
+    for (int column = 1; column <= screen_columns; ++column)
+        if (m.char_at(a, column) != m.char_at(b, column) || m.attr_at(a, column) != m.attr_at(b, column))
+            return false;
+    return true;
+}
+
 // Writes all of bytes to fd (a terminal), however the writes are split.
 void write_string(int fd, const std::string& bytes) { write_fd(fd, bytes.data(), bytes.size()); }
 
@@ -297,7 +305,10 @@ class TerminalPresenter final : public Presenter {
         finished_ = true;
         if (screen_ != nullptr) {
             const bool small = too_small();
-            const int below = last_shown_row_;  // the terminal row after the last that shows something
+            // Where the shell goes on: below the last row that shows
+            // something, or on the cursor's row if that is lower, as DOS
+            // would write its prompt at the cursor.
+            const int below = last_shown_row_;
             endwin();
             terminal_active = 0;
             remove_handlers();
@@ -515,7 +526,7 @@ class TerminalPresenter final : public Presenter {
         curs_set(cursor_shown ? 1 : 0);
         if (cursor_shown) {
             move(cursor_line, machine_.cursor_column() - 1);
-            last_shown_row_ = std::max(last_shown_row_, cursor_line + 1);
+            last_shown_row_ = std::max(last_shown_row_, cursor_line);
         }
         ::refresh();
     }
@@ -682,7 +693,7 @@ class TerminalPresenter final : public Presenter {
     std::map<std::pair<int, int>, int> pairs_;
     int beeps_heard_ = 0;
     int view_top_ = 1;           // first row of the view when it follows the cursor
-    int last_shown_row_ = 0;     // terminal rows down to the last one that shows something
+    int last_shown_row_ = 0;     // (0-based) terminal row where the shell goes on after the end
     std::deque<uint8_t> codes_;  // the rest of a key's codes
     std::optional<TermInput> pending_input_;
     std::chrono::steady_clock::time_point last_draw_{};
@@ -721,6 +732,16 @@ RowView choose_rows(const emu::Machine& machine, int terminal_rows, int& top) {
     consider(screen_rows);
     consider(1);
     for (int row = screen_rows - 1; row > 1; --row) consider(row);
+    // Then a row that repeats the one above (a backdrop's pattern): one of
+    // the two shows what both did.
+    for (int row = screen_rows; row > 1 && found < hide; --row) {
+        if (hidden[static_cast<size_t>(row)] || hidden[static_cast<size_t>(row - 1)] || row == cursor)
+            continue;
+        if (same_row(machine, row, row - 1)) {
+            hidden[static_cast<size_t>(row)] = true;
+            ++found;
+        }
+    }
     if (found == hide) {
         int line = 0;
         for (int row = 1; row <= screen_rows; ++row)

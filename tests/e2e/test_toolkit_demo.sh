@@ -138,6 +138,11 @@ blank_screen "tour"
 
 "$prog" --help >"$tmp/help" || bad "--help status"
 grep -q 'YESNO' "$tmp/help" || bad "--help has no demo commands"
+# The program's own usage and commands come before the machine options.
+[ "$(head -1 "$tmp/help")" = "Usage: toolkit_demo [OPTION]... [COMMAND [ARGUMENT]...]" ] ||
+  bad "--help starts with '$(head -1 "$tmp/help")'"
+[ "$(grep -n '^Commands' "$tmp/help" | cut -d: -f1)" -lt "$(grep -n '^Machine options' "$tmp/help" | cut -d: -f1)" ] ||
+  bad "--help: the commands do not come before the machine options"
 
 [ "$fail" -eq 0 ] && echo "toolkit_demo end-to-end: ok"
 exit "$fail"

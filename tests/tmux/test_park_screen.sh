@@ -117,12 +117,15 @@ else
 fi
 
 # A program that only writes to standard output leaves the terminal alone:
-# its lines stand as written, no screen is printed after them.
+# its lines go out as plain text, no screen is printed after them.
 start tmux-256color "$BIN/park_console"
 if wait_text "EXIT 0"; then
   expect_text "park_console" "Last track on drive No 1 is .. 614 - Parked at track 615" 2 1
   expect_text "park_console" "Last track on drive No 2 is .. 819 - Parked at track 820" 4 1
   expect_text "park_console" "EXIT 0" 5 1
+  # Plain lines: no colours, no padding to 80 columns after the text.
+  expect_style "park_console plain" 2 1 "fg=d bg=d bold=0 blink=0 reverse=0 underline=0"
+  [ -z "$(awk -F'\t' '$1 == 2 && $2 > 57' "$tmp/cells")" ] || bad "park_console: row 2 is padded past its text"
   normal_terminal "park_console"
 else
   bad "park_console: no 'EXIT 0'"

@@ -77,7 +77,7 @@ TEST_F(ParkEngineTest, RegistersHandedToTheFirmware) {
     // Each seek: AH=0Ch, DL=drive, CX=park cylinder, and the DH, AL, BX, SI,
     // DI of the parameters reply before it.
     for (size_t i : {1U, 3U}) {
-        SCOPED_TRACE(i);
+        SCOPED_TRACE(testing::Message() << "reply " << calls[i - 1] << ", seek " << calls[i]);
         const RegisterBlock& reply = calls[i - 1].out;
         const RegisterBlock& seek = calls[i].in;
         EXPECT_EQ(seek.ah(), 0x0C);
