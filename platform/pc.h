@@ -66,6 +66,12 @@ void far_copy(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, u
 
 namespace pc {
 
+// Text video memory: at B000h on a monochrome adapter (video mode 7), at
+// B800h on every colour one.
+inline constexpr uint16_t mono_text_segment = 0xB000;
+inline constexpr uint16_t colour_text_segment = 0xB800;
+constexpr uint16_t text_segment(bool mono) { return mono ? mono_text_segment : colour_text_segment; }
+
 // Flags register bits returned by firmware_interrupt.
 inline constexpr uint16_t carry_flag = 0x0001;
 inline constexpr uint16_t zero_flag = 0x0040;
