@@ -6,23 +6,16 @@
 # batch examples take the branch that the errorlevel or the key calls for.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 
-for tool in mformat mcopy mdir zip unzip fsck.fat dosbox python3; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[[ -f $DOS_BIN/CMakeCache.txt && -f $DOS_BIN/TYPEKEYS.COM ]] || { echo "SKIP: no DOS build in $DOS_BIN"; exit 77; }
+need_tools mformat mcopy mdir zip unzip fsck.fat python3
+need_dos CMakeCache.txt TYPEKEYS.COM VDUMP.COM
 cmake --build "$DOS_BIN" --target dist >/dev/null
 IMG=$DOS_BIN/dist/PARK.IMG
 ZIP=$DOS_BIN/dist/park.zip
 names=(PARKCON.COM PARKSCR.COM TKDEMO.COM README.TXT ASK.BAT PARK.BAT)
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"; dosbox_cleanup' EXIT
+scratch_dir tmp dos_package
 
 # The image and the archive.
 [[ $(stat -c %s "$IMG") -eq 1474560 ]] || fail "PARK.IMG is not 1,474,560 bytes"

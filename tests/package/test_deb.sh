@@ -6,13 +6,9 @@
 # from the unpacked /usr/bin.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
-for tool in cpack dpkg-deb dpkg-shlibdeps man; do
-    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (Debian packages cmake, dpkg-dev, man-db)"; exit 77; }
-done
+need_tools cpack dpkg-deb dpkg-shlibdeps man
 
 package_install
 rm -f "$PACKAGE_RELEASE"/parkdisk_*.deb
@@ -22,12 +18,6 @@ deb=$(echo "$PACKAGE_RELEASE"/parkdisk_*.deb)
 root=$BIN/package/root
 rm -rf "$root"
 dpkg-deb -x "$deb" "$root"
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
           usr/share/parkdisk/dos/PARKCON.COM usr/share/parkdisk/dos/PARKSCR.COM usr/share/parkdisk/dos/TKDEMO.COM

@@ -7,12 +7,10 @@
 # same status.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$SRC/tests/dosbox/lib.sh"
 source "$HERE/lib.sh"
-dosbox_need_com VDUMP.COM
+need_dos VDUMP.COM
 
 package_install
 work=$BIN/package/consumers
