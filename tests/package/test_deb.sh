@@ -21,8 +21,8 @@ dpkg-deb -x "$deb" "$root"
 
 expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
           usr/share/parkdisk/dos/PARKCON.COM usr/share/parkdisk/dos/PARKSCR.COM usr/share/parkdisk/dos/TKDEMO.COM
+          usr/share/parkdisk/dos/README.TXT
           usr/share/man/man1/park_screen.1.gz usr/share/man/man1/park_console.1.gz usr/share/man/man1/toolkit_demo.1.gz)
-[[ -f $SRC/dist/README.TXT ]] && expected+=(usr/share/parkdisk/dos/README.TXT)
 # The interface documentation with the pictures it shows.
 expected+=(usr/share/doc/parkdisk/toolkit.md)
 for image in $(grep -o 'images/[a-z_]*\.png' "$SRC/docs/toolkit.md" | sort -u); do
@@ -32,10 +32,8 @@ for f in "${expected[@]}"; do [[ -f $root/$f ]] || fail "$f is not in the packag
 for com in PARKCON PARKSCR TKDEMO; do
     cmp -s "$root/usr/share/parkdisk/dos/$com.COM" "$DOS_BIN/$com.COM" || fail "$com.COM differs from the DOS build's"
 done
-if [[ -f $root/usr/share/parkdisk/dos/README.TXT ]]; then
-    [[ $(grep -c $'\r$' "$root/usr/share/parkdisk/dos/README.TXT") == $(wc -l <"$root/usr/share/parkdisk/dos/README.TXT") ]] ||
-        fail "README.TXT has lines without DOS line ends"
-fi
+[[ $(grep -c $'\r$' "$root/usr/share/parkdisk/dos/README.TXT") == $(wc -l <"$root/usr/share/parkdisk/dos/README.TXT") ]] ||
+    fail "README.TXT has lines without DOS line ends"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libncursesw6* ]] || fail "Depends lacks the terminal library: $depends"
 
