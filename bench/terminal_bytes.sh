@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
-# Bytes the terminal presenter writes to the terminal for a whole park_screen
-# run (start, the window, the key, the end, the final frame left on the normal
-# screen), per terminal type, beside the bytes of one full repaint of every
-# cell (a cursor move per row, the complete SGR colours per cell, the UTF-8
-# glyph), as a presenter without output optimisation would send per frame.
-# The run shows the screen three times: the window before the key, the
-# window after it, and the final frame on the normal screen.
+# Bytes the terminal presenter writes to the terminal, per terminal type:
+#  - a whole park_screen run (start, the window, the key, the end with the
+#    palette put back, the cursor left below the window), and the part of it
+#    until the key wait;
+#  - one plain ncurses paint of the same (final) screen, for reference: a
+#    curses program that sets a colour pair per attribute and writes every
+#    cell once, from its start to its end;
+#  - a character typed in an editor (toolkit_demo EDIT), from the key to the
+#    character shown.
+# Each figure is the median of RUNS runs (default 5).
 #
-#   bench/terminal_bytes.sh [BIN_DIR]     default build/linux
+#   bench/terminal_bytes.sh [BIN_DIR]     default build/linux-release
 #
-# The run goes on in tmux; `script` between tmux and the program records
+# The runs go on in tmux; `script` between tmux and the program records
 # what the program writes to its terminal.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-BIN=${1:-${BIN:-$SRC/build/linux}}
-prog=$BIN/park_screen
-[[ -x $prog ]] || { echo "no $prog" >&2; exit 1; }
+BIN=${1:-${BIN:-$SRC/build/linux-release}}
+RUNS=${RUNS:-5}
+for p in park_screen toolkit_demo; do
+    [[ -x $BIN/$p ]] || { echo "no $BIN/$p" >&2; exit 1; }
+done
 command -v tmux >/dev/null && command -v script >/dev/null || { echo "needs tmux and script" >&2; exit 1; }
+python3 -c 'import curses' 2>/dev/null || { echo "needs python3 with curses" >&2; exit 1; }
 tmp=$(mktemp -d)
-sock=terminal-bytes-$$
-T() { tmux -L "$sock-$term" -f /dev/null "$@"; }
+starts=0
+T() { tmux -L "terminal-bytes-$$-$starts" -f /dev/null "$@"; }
 cleanup() {
-    for term in tmux-256color xterm-256color linux; do T kill-server 2>/dev/null || true; done
+    T kill-server 2>/dev/null || true
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -46,47 +52,84 @@ payload() {
     echo $((total - head - tail))
 }
 
-# One repaint of all 2000 cells from the screen dump (attributes) and the
-# screen text (glyphs), on 256 or 8 colours.
-full_repaint() {  # dump text colours
-    python3 - "$1" "$2" "$3" <<'PY'
-import sys
-dump = open(sys.argv[1], "rb").read()
-rows = open(sys.argv[2], encoding="utf-8").read().split("\n")
-colours = int(sys.argv[3])
-ansi = lambda b: (b & 10) | ((b & 1) << 2) | ((b & 4) >> 2)
-out = 0
-for row in range(25):
-    out += len("\x1b[%d;1H" % (row + 1))
-    for col in range(80):
-        attr = dump[2 * (80 * row + col) + 1]
-        fg, bg = ansi(attr & 15), ansi((attr >> 4) & 7)
-        blink = ";5" if attr & 0x80 else ""
-        if colours >= 256:
-            sgr = "\x1b[0;38;5;%d;48;5;%d%sm" % (fg, bg, blink)
-        else:
-            sgr = "\x1b[0;%s%d;%d%sm" % ("1;" if fg >= 8 else "", 30 + (fg & 7), 40 + bg, blink)
-        out += len(sgr) + len(rows[row][col].encode("utf-8"))
-print(out)
-PY
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# start TERM COMMAND: a fresh 80 x 25 window running COMMAND under script,
+# each on a server of its own (a server being killed may still answer).
+start() {
+    T kill-server 2>/dev/null || true
+    starts=$((starts + 1))
+    rm -f "$tmp/typescript"
+    T new-session -d -x 80 -y 25 \
+        "env TERM=$1 ASAN_OPTIONS=detect_leaks=0 script -q -f -c '$2' $tmp/typescript; echo EXIT \$?; sh"
 }
 
-echo "park_screen, default machine (two disks); bytes written to the terminal"
-printf '%-16s %12s %12s %14s\n' TERM "until key" "whole run" "full repaint"
+# The reference: a plain curses program that paints the screen dump (the
+# attributes, in the standard colours) and the screen text (the glyphs).
+cat >"$tmp/paint.py" <<'PY'
+import curses, locale, sys
+locale.setlocale(locale.LC_ALL, "")
+dump = open(sys.argv[1], "rb").read()
+rows = open(sys.argv[2], encoding="utf-8").read().split("\n")
+ansi = lambda b: (b & 10) | ((b & 1) << 2) | ((b & 4) >> 2)
+def paint(screen):
+    curses.start_color()
+    many = curses.COLORS >= 16
+    pairs = {}
+    for row in range(25):
+        for col in range(80):
+            attr = dump[2 * (80 * row + col) + 1]
+            fg, bg = ansi(attr & 7) + (8 if attr & 8 and many else 0), ansi((attr >> 4) & 7)
+            if (fg, bg) not in pairs:
+                pairs[(fg, bg)] = len(pairs) + 1
+                curses.init_pair(pairs[(fg, bg)], fg, bg)
+            style = curses.color_pair(pairs[(fg, bg)])
+            if attr & 8 and not many: style |= curses.A_BOLD
+            if attr & 0x80: style |= curses.A_BLINK
+            try:
+                screen.addstr(row, col, rows[row][col], style)
+            except curses.error:
+                pass  # the bottom-right cell
+    screen.refresh()
+curses.wrapper(paint)
+PY
+
+echo "Bytes written to the terminal (medians of $RUNS runs), 80 x 25"
+printf '%-16s %10s %10s %14s %10s %8s\n' TERM "until key" "whole run" "ncurses paint" "run/paint" "typed"
 for term in tmux-256color xterm-256color linux; do
-    rm -f "$tmp/typescript" "$tmp/dump" "$tmp/text"
-    T new-session -d -x 80 -y 25 \
-        "env TERM=$term ASAN_OPTIONS=detect_leaks=0 script -q -f -c '$prog --screen-dump $tmp/dump --screen-text $tmp/text' $tmp/typescript; echo EXIT \$?; sh"
-    wait_for "Hit any key for DOS, or SWITCH OFF"
-    before=$(payload "$tmp/typescript")
-    T send-keys x
-    wait_for "EXIT 0"
-    whole=$(payload "$tmp/typescript")
-    colours=256
-    [[ $term == linux ]] && colours=8
-    printf '%-16s %12d %12d %14d\n' "$term" "$before" "$whole" "$(full_repaint "$tmp/dump" "$tmp/text" "$colours")"
-    T kill-server 2>/dev/null || true
+    until_key=() whole=() paint=() typed=()
+    for _ in $(seq "$RUNS"); do
+        start "$term" "$BIN/park_screen --screen-dump $tmp/dump --screen-text $tmp/text"
+        wait_for "Hit any key for DOS, or SWITCH OFF"
+        until_key+=("$(payload "$tmp/typescript")")
+        T send-keys x
+        wait_for "EXIT 0"
+        whole+=("$(payload "$tmp/typescript")")
+
+        start "$term" "python3 $tmp/paint.py $tmp/dump $tmp/text"
+        wait_for "EXIT 0"
+        paint+=("$(payload "$tmp/typescript")")
+
+        # The editor at row 1, then one character typed.
+        start "$term" "$BIN/toolkit_demo EDIT 20 abc"
+        wait_for "abc"
+        sleep 0.3  # the poll refresh after the first frame
+        before=$(payload "$tmp/typescript")
+        T send-keys d
+        wait_for "abcd"
+        sleep 0.3
+        typed+=($(($(payload "$tmp/typescript") - before)))
+        T send-keys Enter
+        wait_for "EXIT"
+    done
+    u=$(printf '%s\n' "${until_key[@]}" | median)
+    w=$(printf '%s\n' "${whole[@]}" | median)
+    p=$(printf '%s\n' "${paint[@]}" | median)
+    t=$(printf '%s\n' "${typed[@]}" | median)
+    printf '%-16s %10d %10d %14d %10s %8d\n' "$term" "$u" "$w" "$p" "$(awk -v a="$w" -v b="$p" 'BEGIN { printf "%.2f", a / b }')" "$t"
 done
 echo "until key: start-up and the window as the key wait shows it; whole run: also the"
-echo "OK line, the terminal given back and the final frame printed on the normal screen."
-echo "full repaint: one frame of all 2000 cells (the run shows the screen three times)."
+echo "OK line, the palette put back and the terminal given back, the window left on the"
+echo "screen. ncurses paint: a plain curses program painting the final screen once."
+echo "typed: the bytes that show one character typed in toolkit_demo EDIT."
+echo "Targets: whole run at most 2 x one ncurses paint; a typed character at most 8 bytes."

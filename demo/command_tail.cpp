@@ -5,7 +5,8 @@
 namespace {
 
 constexpr uint16_t tail_offset = 0x80;
-constexpr uint8_t longest_tail = 127;  // the tail's bytes 81h to FFh
+// The tail's bytes from 81h on: at most the longest tail and its 0Dh.
+constexpr uint8_t longest_tail = pc::longest_command_tail + 1;
 
 bool blank(uint8_t c) { return c == ' ' || c == '\t'; }
 
@@ -13,12 +14,13 @@ bool blank(uint8_t c) { return c == ' ' || c == '\t'; }
 
 void read_command_tail(CommandLine& line) {
     line.count = 0;
+    line.cut = false;
     const uint16_t psp = pc::psp_segment();
     uint8_t length = pc::peek_byte(psp, tail_offset);
     if (length > longest_tail) length = longest_tail;
 
     // Each argument takes at most its characters and a terminator, so the
-    // 127 characters of a tail always fit in text.
+    // characters of the longest tail always fit in text.
     uint16_t out = 0;
     uint8_t i = 0;
     while (i < length) {
@@ -29,6 +31,7 @@ void read_command_tail(CommandLine& line) {
             continue;
         }
         const bool keep = line.count < most_arguments;
+        if (!keep) line.cut = true;
         if (keep) line.args[line.count] = line.text + out;
         bool quoted = false;
         while (i < length && c != 0x0D && (quoted || !blank(c))) {

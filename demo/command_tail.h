@@ -4,16 +4,17 @@
 
 #include <cstdint>
 
-inline constexpr int16_t most_arguments = 16;
+// A menu's title and its 20 entries after the command's name.
+inline constexpr int16_t most_arguments = 22;
 
 struct CommandLine {
-    int16_t count;                     // arguments found
+    int16_t count;                     // arguments kept
+    bool cut;                          // more were found and dropped
     const char* args[most_arguments];  // each zero-terminated, in text
     char text[256];                    // the arguments, one after another
 };
 
 // Splits the tail at blanks and tabs. A double quote starts or ends a quoted
 // stretch in which blanks belong to the argument; the quotes themselves are
-// dropped, so "" is an empty argument. Arguments past the sixteenth are
-// dropped.
+// dropped, so "" is an empty argument. Arguments past the 22nd are dropped.
 void read_command_tail(CommandLine& line);

@@ -102,12 +102,17 @@ uint16_t serial_echo(int16_t which, uint32_t bits_per_second, uint16_t count) {
     // Bytes that come while the port is being set up are lost, so the far
     // end is told when to start.
     serial_write(ready_mark);
+    // The timer ticks 18.2 times a second.
+    constexpr uint16_t wait_ticks = (serial_echo_wait_seconds * 182U + 9U) / 10U;
     uint16_t echoed = 0;
     uint16_t last = ticks();
     while (echoed < count) {
         const int16_t b = serial_read();
         if (b < 0) {
-            if (static_cast<uint16_t>(ticks() - last) > 91) break;  // about five seconds
+            if (static_cast<uint16_t>(ticks() - last) > wait_ticks) break;
+            const int16_t k = poll_key();
+            if (k == 27) break;
+            if (k == 0) read_key();  // an extended key's code
             continue;
         }
         serial_write(b);

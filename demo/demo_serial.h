@@ -14,7 +14,10 @@ void serial_close();
 // are sent. Esc ends it.
 void serial_terminal(int16_t port, uint32_t bits_per_second);
 
+// How long serial_echo waits for each byte.
+inline constexpr uint16_t serial_echo_wait_seconds = 3;
+
 // Sends '>' once the port is ready, then sends back every byte that arrives
-// until count bytes have come, or until none came for about five seconds.
-// Returns the bytes echoed.
+// until count bytes have come, none came for serial_echo_wait_seconds, or Esc
+// was typed. Returns the bytes echoed.
 uint16_t serial_echo(int16_t port, uint32_t bits_per_second, uint16_t count);

@@ -203,21 +203,24 @@ void services_session() {
     write_text(answers);
 }
 
-void services_usage() {
-    write_text(
-        "  MENU title entry...          a pop-up menu; prints the chosen entry or 27\n"
-        "  CRITICAL                     free space on A: via the critical-error handler\n"
-        "  CRITFRAME function code      enters the critical-error handler as DOS does\n"
-        "  SERIAL port baud count       echoes count bytes on COM1 or COM2\n");
+void services_usage(uint16_t handle) {
+    write_text_to(handle,
+                  "  MENU title entry...          a pop-up menu; prints the chosen entry or 27\n"
+                  "  CRITICAL                     free space on A: via the critical-error handler\n"
+                  "  CRITFRAME function code      enters the critical-error handler as DOS does\n"
+                  "  SERIAL port baud count       echoes count bytes on COM1 or COM2; Esc ends\n");
 }
 
 bool services_command(const CommandLine& line, int& status) {
     const char* name = line.args[0];
     const int16_t given = static_cast<int16_t>(line.count - 1);
     if (same_word(name, "MENU")) {
-        if (given < 2 || given > most_menu_entries + 1) {
-            services_usage();
-            status = 255;
+        if (given < 2) {
+            status = refuse_command("MENU needs title entry...");
+            return true;
+        }
+        if (given > most_menu_entries + 1 || line.cut) {
+            status = refuse_command("MENU takes at most 20 entries");
             return true;
         }
         detect_display();
@@ -242,10 +245,12 @@ bool services_command(const CommandLine& line, int& status) {
     if (same_word(name, "CRITFRAME")) {
         uint16_t function = 0;
         uint16_t code = 0;
-        if (given != 2 || !parse_hex(line.args[1], function) || !parse_hex(line.args[2], code) ||
-            function > 0xFF) {
-            services_usage();
-            status = 255;
+        if (given != 2) {
+            status = refuse_command("CRITFRAME needs function code");
+            return true;
+        }
+        if (!parse_hex(line.args[1], function) || !parse_hex(line.args[2], code) || function > 0xFF) {
+            status = refuse_command("CRITFRAME: function (00 to FF) and code are hex numbers");
             return true;
         }
         toolkit_open();
@@ -269,13 +274,22 @@ bool services_command(const CommandLine& line, int& status) {
         uint32_t port = 0;
         uint32_t baud = 0;
         uint32_t count = 0;
-        if (given != 3 || !parse_unsigned(line.args[1], port) || (port != 1 && port != 2) ||
-            !parse_unsigned(line.args[2], baud) || baud < 2 || baud > 115200 ||
-            !parse_unsigned(line.args[3], count) || count > 65535) {
-            services_usage();
-            status = 255;
+        const char* fault = nullptr;
+        if (given != 3)
+            fault = "SERIAL needs port baud count";
+        else if (!parse_unsigned(line.args[1], port) || (port != 1 && port != 2))
+            fault = "SERIAL: the port is 1 or 2";
+        else if (!parse_unsigned(line.args[2], baud) || baud < 2 || baud > 115200)
+            fault = "SERIAL: the baud rate is 2 to 115200";
+        else if (!parse_unsigned(line.args[3], count) || count > 65535)
+            fault = "SERIAL: the count is 0 to 65535";
+        if (fault != nullptr) {
+            status = refuse_command("%s", fault);
             return true;
         }
+        print_text_to(dos_stderr,
+                      "COM%u at %u baud: each of %u bytes is awaited up to %u seconds; Esc ends\n", port,
+                      baud, count, static_cast<uint32_t>(serial_echo_wait_seconds));
         const uint16_t echoed = serial_echo(static_cast<int16_t>(port), baud, static_cast<uint16_t>(count));
         print_text("%u bytes echoed\n", echoed);
         status = echoed == count ? 0 : 1;

@@ -84,18 +84,27 @@ bool parse_number(const char* text, int16_t& value) {
     return true;
 }
 
-void print_usage() {
-    write_text(
-        "Usage: TKDEMO                 a menu of every dialog, critical errors, serial\n"
-        "       TKDEMO command [arguments]\n"
-        "       TKDEMO /?              this text, with what the program is\n"
-        "  TOUR                         every dialog in turn\n");
-    for (const Command& c : commands) print_text("  %s %s\n", c.name, c.arguments);
-    services_usage();
-    write_text(
-        "Prints the result (and the edited text); the errorlevel is the result,\n"
-        "255 for a refused call or a malformed command line, 0 after the menu, TOUR\n"
-        "and /?.\n");
+// The usage, on handle: standard output when asked for, standard error
+// after a fault.
+void print_usage(uint16_t handle) {
+    write_text_to(handle,
+                  "Usage: TKDEMO                 a menu of every dialog, critical errors, serial\n"
+                  "       TKDEMO command [arguments]\n"
+                  "       TKDEMO /?              this text, with what the program is\n"
+                  "  TOUR                         every dialog in turn\n");
+    for (const Command& c : commands) print_text_to(handle, "  %s %s\n", c.name, c.arguments);
+    services_usage(handle);
+    write_text_to(handle,
+                  "Prints the result (and the edited text); the errorlevel is the result,\n"
+                  "255 for a refused call or a malformed command line, 0 after the menu, TOUR\n"
+                  "and /?.\n");
+}
+
+// The first argument of arg[0..count-1] that is not a whole number, or null.
+const char* not_a_number(const char* const* arg, int16_t count, int16_t* values) {
+    for (int16_t i = 0; i < count; ++i)
+        if (!parse_number(arg[i], values[i])) return arg[i];
+    return nullptr;
 }
 
 // Copies text into a buffer of size bytes, cut to fit.
@@ -110,36 +119,35 @@ char field[longest_edit + 2];
 int run_command(const CommandLine& line) {
     int16_t which = 0;
     while (which < c_count && !same_word(line.args[0], commands[which].name)) ++which;
+    if (which == c_count) return refuse_command("unknown command %s", line.args[0]);
+    const Command& command = commands[which];
     const int16_t given = static_cast<int16_t>(line.count - 1);
-    if (which == c_count || given < commands[which].needed) {
-        print_usage();
-        return usage_status;
-    }
+    if (given < command.needed) return refuse_command("%s needs %s", command.name, command.arguments);
     const char* const* arg = line.args + 1;
     const char* text = given >= 1 ? arg[0] : "";
-    int16_t n1 = 0;
-    int16_t n2 = 0;
-    int16_t n3 = 176;
-    bool numbers = true;
+    // The numbers among the arguments: n[0], n[1], n[2] in order.
+    int16_t n[3] = {0, 0, 176};
+    const char* wrong = nullptr;
     switch (which) {
         case c_prompt:
-        case c_keep: numbers = parse_number(arg[1], n1); break;
-        case c_promptat: numbers = parse_number(arg[0], n1) && parse_number(arg[2], n2); break;
+        case c_keep: wrong = not_a_number(arg + 1, 1, n); break;
+        case c_promptat:
+            wrong = not_a_number(arg, 1, n);
+            if (wrong == nullptr) wrong = not_a_number(arg + 2, 1, n + 1);
+            break;
         case c_edit:
-        case c_field: numbers = parse_number(arg[0], n1); break;
+        case c_field: wrong = not_a_number(arg, 1, n); break;
         case c_backdrop:
-            n1 = 1;
-            n2 = 7;
-            if (given >= 1) numbers = parse_number(arg[0], n1);
-            if (given >= 2) numbers = numbers && parse_number(arg[1], n2);
-            if (given >= 3) numbers = numbers && parse_number(arg[2], n3);
+            n[0] = 1;
+            n[1] = 7;
+            wrong = not_a_number(arg, given < 3 ? given : 3, n);
             break;
         default: break;
     }
-    if (!numbers) {
-        print_usage();
-        return usage_status;
-    }
+    if (wrong != nullptr) return refuse_command("%s: %s is not a number", command.name, wrong);
+    const int16_t n1 = n[0];
+    const int16_t n2 = n[1];
+    const int16_t n3 = n[2];
 
     // As a program on the toolkit starts: the display detected, the cursor
     // shape kept for restore_cursor.
@@ -276,6 +284,14 @@ void tour() {
 
 }  // namespace
 
+int refuse_command(const char* format, const char* first, const char* second) {
+    write_text_to(dos_stderr, "TKDEMO: ");
+    print_text_to(dos_stderr, format, first, second);
+    write_text_to(dos_stderr, "\n");
+    print_usage(dos_stderr);
+    return usage_status;
+}
+
 int toolkit_demo_main() {
     static CommandLine line;
     read_command_tail(line);
@@ -288,7 +304,7 @@ int toolkit_demo_main() {
             "Shows the text-window toolkit: framed windows, message boxes, line editors,\n"
             "questions, a pop-up menu, the critical-error handler and the serial driver.\n"
             "A command runs one toolkit call for a batch file and prints its result.\n\n");
-        print_usage();
+        print_usage(dos_stdout);
         return 0;
     }
     if (same_word(line.args[0], "TOUR")) {

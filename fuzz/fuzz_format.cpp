@@ -21,7 +21,12 @@ struct Argument {
     const char* s = nullptr;
 };
 
-// Calls format_text with the arguments as their own types.
+// Calls format_text with the arguments as their own types. The formats are
+// made up by the fuzzer, so the compiler cannot check them against the
+// arguments: that is what this target does at run time.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <class... Passed>
 int16_t call(char* buffer, uint16_t size, const char* format, const std::vector<Argument>& args, size_t next,
              Passed... passed) {
@@ -37,6 +42,7 @@ int16_t call(char* buffer, uint16_t size, const char* format, const std::vector<
         }
     }
 }
+#pragma GCC diagnostic pop
 
 std::string hex_digits(unsigned v) {
     std::string s;

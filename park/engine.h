@@ -8,13 +8,12 @@
 #include <cstdint>
 
 struct ParkState {
-    uint16_t drive = 0x80;          // firmware drive number; low byte goes to DL
-    uint16_t drive_count = 0;       // DL of the last parameters reply
+    uint8_t drive = 0x80;           // firmware drive number, for DL
+    uint8_t drive_count = 0;        // DL of the last parameters reply
     uint16_t cylinder = 0;          // highest cylinder, then the park cylinder
     int16_t report_row = 3;         // full-screen program: window row of the next line
     int16_t report_column = 1;      // full-screen program: base column of the lines
     RegisterBlock registers{};      // the one block of every firmware call
-    uint8_t phase = 0;              // where the park sequence stands (engine.cpp)
     uint8_t drives_not_parked = 0;  // seeks answered with the carry set
 };
 
@@ -39,8 +38,12 @@ void query_drive(ParkState& state);
 // the block as the preceding 08h reply left it (DH = highest head).
 void park_drive(ParkState& state);
 
-// The park sequence, one event at a time, so that both front ends follow the
-// same steps and add their own reports between them.
+// A missing drive answers function 08h with the carry set and every register
+// but AH as it was, so DL still holds the drive number; a drive count of 0
+// says the same. Reads the block after query_drive.
+bool drive_missing(const ParkState& state);
+
+// The steps of the park sequence, reported to the front end as they happen.
 enum class ParkEvent : uint8_t {
     queried,     // query_drive ran: report drive and highest cylinder
     parked,      // park_drive ran to state.cylinder and the firmware took it: report it
@@ -49,12 +52,54 @@ enum class ParkEvent : uint8_t {
     one_drive,   // the firmware reports one fixed disk: the one-drive notice
     no_drive,    // the firmware reports none: the no-drive notice, nothing was sought
     no_answer,   // the second drive does not answer its parameters call: not sought
-    finished,    // the sequence has ended
 };
 
-// Starts the sequence anew on state (drive 80h).
-void park_sequence_start(ParkState& state);
-ParkEvent park_sequence_next(ParkState& state);
+// The park sequence on state, from drive 80h. report(event) is called after
+// each step, so that both front ends follow the same steps and add their own
+// reports between them; the sequence has ended when this returns. A template,
+// so that each front end's report is compiled into the steps.
+template <class Report>
+void park_sequence(ParkState& state, Report&& report) {
+    state.drive = 0x80;
+    state.drives_not_parked = 0;
+    for (;;) {
+        query_drive(state);
+        if (drive_missing(state)) {
+            // The first drive missing means no fixed disk at all; the second
+            // one reported but silent is said so, and its cylinder (the
+            // first drive's, left in CX) is not used.
+            if (state.drive == 0x80)
+                report(ParkEvent::no_drive);
+            else
+                report(ParkEvent::no_answer);
+            return;
+        }
+        report(ParkEvent::queried);
+        // One beyond the highest cylinder; a drive whose highest cylinder is
+        // already the last one the 10-bit field holds is parked there, never
+        // wrapped round to cylinder 0 over the boot data.
+        state.cylinder = static_cast<uint16_t>(state.cylinder + 1U);
+        if (state.cylinder > highest_encodable_cylinder) state.cylinder = highest_encodable_cylinder;
+        park_drive(state);
+        // Parked only when the firmware took the seek; otherwise the report
+        // gives the status byte of its reply.
+        if (state.registers.carry != 0) {
+            ++state.drives_not_parked;
+            report(ParkEvent::not_parked);
+        } else {
+            report(ParkEvent::parked);
+        }
+        // Only the first two drives are worked on, also when more are
+        // reported: the report has room for two.
+        if (state.drive != 0x80 || state.drive_count < 2) {
+            if (state.drive == 0x80) report(ParkEvent::one_drive);
+            return;
+        }
+        ++state.drive;
+        report(ParkEvent::next_drive);
+    }
+}
+
 // The program's exit status once the sequence has ended: 0 when every drive
 // that answered was parked (or none answered), 1 when a seek failed.
 inline int park_exit_status(const ParkState& state) { return state.drives_not_parked != 0 ? 1 : 0; }

@@ -22,8 +22,8 @@ constexpr uint16_t query_drive_at = 25;
 char not_parked_line[] = " - Not parked .. status XXh\r\n";
 constexpr uint16_t not_parked_status_at = 24;
 
-// Writes text, then the cylinder of the park state in decimal, then after.
-void out_cylinder(const char* text, const char* after) {
+// Writes text, then the cylinder of the park state in decimal.
+void out_cylinder(const char* text) {
     write_raw(text);
     static char digits[6];  // five digits and the terminating zero, in BSS
     char* p = digits + 5;
@@ -33,7 +33,6 @@ void out_cylinder(const char* text, const char* after) {
         value = static_cast<uint16_t>(value / 10U);
     } while (value != 0);
     write_raw(p);
-    write_raw(after);
 }
 
 }  // namespace
@@ -42,20 +41,27 @@ int park_console_main() {
     const int16_t refused = park_command_line(usage);
     if (refused >= 0) return refused;
     ParkState& s = park_state;
-    park_sequence_start(s);
-    for (;;) {
-        switch (park_sequence_next(s)) {
+    park_sequence(s, [&](ParkEvent event) {
+        switch (event) {
             case ParkEvent::queried:
                 query_text[query_drive_at] = static_cast<char>('0' + (s.drive - 0x7FU));
-                out_cylinder(query_text, "");
+                out_cylinder(query_text);
                 break;
             // The query line's " - " comes with what follows it.
-            case ParkEvent::parked: out_cylinder(" - Parked at track ", "\r\n"); break;
-            case ParkEvent::not_parked:
-                not_parked_line[not_parked_status_at] = hex_digit(s.registers.ah() >> 4U);
-                not_parked_line[not_parked_status_at + 1] = hex_digit(s.registers.ah() & 0xFU);
+            case ParkEvent::parked:
+                out_cylinder(" - Parked at track ");
+                write_raw("\r\n");
+                break;
+            case ParkEvent::not_parked: {
+                // AH of the reply, high digit first.
+                uint8_t status = s.registers.ah();
+                for (char* p = not_parked_line + not_parked_status_at; *p != 'h'; ++p) {
+                    *p = hex_digit(status >> 4U);
+                    status = static_cast<uint8_t>(status << 4U);
+                }
                 write_raw(not_parked_line);
                 break;
+            }
             case ParkEvent::no_answer: write_raw("\r\nDrive No 2 does not answer .. \r\n"); break;
             case ParkEvent::next_drive: break;
             // The two notices share their end.
@@ -67,7 +73,7 @@ int park_console_main() {
                 write_raw("\r\nNo");
                 write_raw(" hard drive installed .. \r\n");
                 break;
-            case ParkEvent::finished: return park_exit_status(s);
         }
-    }
+    });
+    return park_exit_status(s);
 }

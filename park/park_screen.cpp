@@ -59,8 +59,7 @@ void report_park(const ParkState& s) {
 
 void report_notice(ParkState& s, const char* notice) {
     s.report_row = notice_row;
-    format_text(report_line, sizeof report_line, notice);
-    write_at(s.report_row, static_cast<int16_t>(s.report_column + 3), report_line);
+    write_at(s.report_row, static_cast<int16_t>(s.report_column + 3), notice);
 }
 
 constexpr char usage[] =
@@ -74,9 +73,8 @@ constexpr char usage[] =
 
 // The park sequence, each step's report in the window.
 void park_all(ParkState& s) {
-    park_sequence_start(s);
-    for (;;) {
-        switch (park_sequence_next(s)) {
+    park_sequence(s, [&s](ParkEvent event) {
+        switch (event) {
             case ParkEvent::queried: report_query(s); break;
             case ParkEvent::parked:
             case ParkEvent::not_parked: report_park(s); break;
@@ -88,9 +86,8 @@ void park_all(ParkState& s) {
             case ParkEvent::next_drive: s.report_row = static_cast<int16_t>(s.report_row + 2); break;
             case ParkEvent::one_drive: report_notice(s, "Only one hard drive installed .. "); break;
             case ParkEvent::no_drive: report_notice(s, "No hard drive installed .. "); break;
-            case ParkEvent::finished: return;
         }
-    }
+    });
 }
 
 }  // namespace

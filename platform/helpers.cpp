@@ -86,27 +86,44 @@ uint16_t text_length(const char* text) {
     return n;
 }
 
-void write_text(const char* text) {
+void write_text_to(uint16_t handle, const char* text) {
     // Runs of ordinary characters go out in one call; each "\n" as CR LF.
     if (text == nullptr) return;
     const char* run = text;
     for (const char* p = text;; ++p) {
         if (*p == '\n' || *p == '\0') {
-            if (p != run) pc::dos_write(1, run, static_cast<uint16_t>(p - run));
+            if (p != run) pc::dos_write(handle, run, static_cast<uint16_t>(p - run));
             if (*p == '\0') break;
-            pc::dos_write(1, "\r\n", 2);
+            pc::dos_write(handle, "\r\n", 2);
             run = p + 1;
         }
     }
 }
 
-void write_raw(const char* text) { pc::dos_write(1, text, text_length(text)); }
+void write_text(const char* text) { write_text_to(dos_stdout, text); }
+
+void write_raw(const char* text) { pc::dos_write(dos_stdout, text, text_length(text)); }
+
+namespace {
+
+void print_text_v(uint16_t handle, const char* format, va_list args) {
+    char line[256];
+    format_text_v(line, sizeof line, format, args);
+    write_text_to(handle, line);
+}
+
+}  // namespace
 
 void print_text(const char* format, ...) {
-    char line[256];
     va_list args;
     va_start(args, format);
-    format_text_v(line, sizeof line, format, args);
+    print_text_v(dos_stdout, format, args);
     va_end(args);
-    write_text(line);
+}
+
+void print_text_to(uint16_t handle, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    print_text_v(handle, format, args);
+    va_end(args);
 }

@@ -135,23 +135,37 @@ uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count);
 // the text, then 0Dh) lies at offset 80h.
 uint16_t psp_segment();
 
+// The longest command tail a program can find there. DOS gives at most 126
+// characters (the tail's 127 bytes end with the 0Dh). The emulated PC has no
+// program image after the prefix and lets a longer command line through, up
+// to what the length byte can count.
+#if defined(PC_TARGET_DOS)
+inline constexpr uint8_t longest_command_tail = 126;
+#else
+inline constexpr uint8_t longest_command_tail = 254;
+#endif
+
 // Ends the program through DOS with an exit status (errorlevel).
 [[noreturn]] void exit_program(uint8_t status);
 
 }  // namespace pc
 
-// A program's entry. Each program's entry file says PC_PROGRAM(function): on
-// DOS the start-up code calls the function and ends the program with its
-// result; on Linux a host main sets up the emulated PC from the command line,
-// then does the same.
+// A program's entry. Each program's entry file says PC_PROGRAM(function,
+// name, help): on DOS the start-up code calls the function and ends the
+// program with its result; on Linux a host main sets up the emulated PC from
+// the command line, then does the same. help, which may be left out, is the
+// program's own part of the Linux --help text: its usage line, what it does,
+// its arguments. The DOS build leaves it out.
 using ProgramEntry = int (*)();
 #if defined(PC_TARGET_DOS)
-#define PC_PROGRAM(entry, name) \
+#define PC_PROGRAM(entry, name, ...) \
     extern "C" int program_main() { return (entry)(); }
 #else
 namespace host {
-int run_program(int argc, char** argv, ProgramEntry entry, const char* name);
+int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help = nullptr);
 }
-#define PC_PROGRAM(entry, name) \
-    int main(int argc, char** argv) { return host::run_program(argc, argv, (entry), (name)); }
+#define PC_PROGRAM(entry, name, ...)                                                     \
+    int main(int argc, char** argv) {                                                    \
+        return host::run_program(argc, argv, (entry), (name)__VA_OPT__(, ) __VA_ARGS__); \
+    }
 #endif

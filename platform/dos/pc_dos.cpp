@@ -40,65 +40,6 @@ void far_copy(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, u
 
 namespace pc {
 
-// Raises INT number. The vector is taken from the interrupt table and
-// called as the INT instruction does (flags pushed, interrupts off, far
-// call; the routine returns with IRET or RETF 2), which serves every
-// interrupt number without an instruction per number.
-//
-// The assembly reads and writes the blocks by offset and relies on the
-// RegisterBlock layout: ax +0, bx +2, cx +4, dx +6, si +8, di +10, carry +12.
-uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out) {
-    uint16_t result;
-    uint16_t vector = number;
-    const RegisterBlock* source = &in;
-    RegisterBlock* target = &out;
-    // The vector is called where it lies, FS:BP = 0000:number*4. Stack frame
-    // while the routine runs, from SP upwards: +0 out block, +2 ES, +4 DS,
-    // +6 EBP. After the call FLAGS is pushed below it and BP set to SP, so
-    // the routine may change BP, DS and ES.
-    asm volatile(
-        "pushl %%ebp\n\t"
-        "pushw %%ds\n\t"
-        "pushw %%es\n\t"
-        "pushw %%cx\n\t"
-        "xorw %%cx, %%cx\n\t"
-        "movw %%cx, %%fs\n\t"
-        "movw %%si, %%bp\n\t"
-        "shlw $2, %%bp\n\t"
-        "movw 0(%%bx), %%ax\n\t"
-        "movw 4(%%bx), %%cx\n\t"
-        "movw 6(%%bx), %%dx\n\t"
-        "movw 8(%%bx), %%si\n\t"
-        "movw 10(%%bx), %%di\n\t"
-        "movw 2(%%bx), %%bx\n\t"
-        "pushfw\n\t"
-        "cli\n\t"
-        "lcallw *%%fs:(%%bp)\n\t"
-        "pushfw\n\t"
-        "cld\n\t"
-        "movw %%sp, %%bp\n\t"
-        "movw 6(%%bp), %%ds\n\t"
-        "movw 4(%%bp), %%es\n\t"
-        "pushw %%bx\n\t"
-        "movw 2(%%bp), %%bx\n\t"
-        "movw %%ax, 0(%%bx)\n\t"
-        "popw 2(%%bx)\n\t"
-        "movw %%cx, 4(%%bx)\n\t"
-        "movw %%dx, 6(%%bx)\n\t"
-        "movw %%si, 8(%%bx)\n\t"
-        "movw %%di, 10(%%bx)\n\t"
-        "popw %%ax\n\t"
-        "movw %%ax, %%dx\n\t"
-        "andw $1, %%dx\n\t"
-        "movw %%dx, 12(%%bx)\n\t"
-        "addw $6, %%sp\n\t"
-        "popl %%ebp"
-        : "=a"(result), "+S"(vector), "+b"(source), "+c"(target)
-        :
-        : "edx", "edi", "memory", "cc");
-    return result;  // the flags
-}
-
 uint8_t peek_byte(uint16_t segment, uint16_t offset) {
     uint8_t v;
     asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(v) : "r"(segment), "b"(offset) : "memory");

@@ -39,6 +39,22 @@ uint32_t ega_colour(uint8_t v) {
     return (level(2, 5) << 16U) | (level(1, 4) << 8U) | level(0, 3);
 }
 
+// The video firmware calls that only report (cursor, character, mode,
+// display combination, EGA information, palette and DAC reads).
+bool video_query(const RegisterBlock& r) {
+    const auto ah = static_cast<uint8_t>(r.ax >> 8U);
+    const auto al = static_cast<uint8_t>(r.ax & 0xFFU);
+    switch (ah) {
+        case 0x03:
+        case 0x08:
+        case 0x0F:
+        case 0x12:
+        case 0x1A: return true;
+        case 0x10: return al == 0x07 || al == 0x08 || al == 0x09 || al == 0x15 || al == 0x17 || al == 0x1A;
+        default: return false;
+    }
+}
+
 // Local time of day. The local time is worked out (localtime_r) once a
 // minute, which keeps a change of the clock or of summer time within a
 // minute; in between, the seconds since that moment's midnight follow from
@@ -110,6 +126,7 @@ Machine::Machine(Config config) : config_(std::move(config)), memory_(memory_siz
     write16(linear(psp, 0), 0x20CD);
     write8(linear(psp, 0x80), 0);
     write8(linear(psp, 0x81), 0x0D);
+    video_used = false;  // the mode set above was the firmware's, not the program's
 }
 
 bool Machine::is_mono() const {
@@ -127,7 +144,11 @@ uint8_t Machine::read8(uint32_t address) {
     if (address >= tick_area && address < tick_area_end) update_ticks();
     return memory_[address];
 }
-void Machine::write8(uint32_t address, uint8_t value) { memory_[address & (memory_size - 1U)] = value; }
+void Machine::write8(uint32_t address, uint8_t value) {
+    address &= memory_size - 1U;
+    if (address >= 0xB0000U && address < 0xC0000U) video_used = true;
+    memory_[address] = value;
+}
 // A word read is one access: the tick count is brought up to date once, so
 // its two bytes come from the same count.
 uint16_t Machine::read16(uint32_t address) {
@@ -266,6 +287,7 @@ std::vector<CallRecord> Machine::calls_to(uint8_t number) const {
 }
 
 uint16_t Machine::interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out) {
+    if (number == 0x10 && !video_query(in)) video_used = true;
     RegisterBlock r = in;
     uint16_t flags = 0x0202;  // interrupts on, reserved bit 1
     // Log the call before it runs, so that a program that ends inside it
@@ -584,11 +606,13 @@ void Machine::teletype(uint8_t ch) {
 }
 
 uint16_t Machine::dos_write(uint16_t handle, const char* bytes, uint16_t count) {
-    if (console_on_screen && (handle == 1 || handle == 2)) {
+    const bool console = handle == 1 || handle == 2;
+    const bool on_screen = console && (console_on_screen || (handle == 2 && error_on_screen));
+    if (on_screen)
         for (uint16_t i = 0; i < count; ++i) teletype(static_cast<uint8_t>(bytes[i]));
-    } else if (output_sink)
+    if (output_sink)
         output_sink(handle, bytes, count);
-    else if (handle == 1 || handle == 2)
+    else if (console && !on_screen)
         standard_output.append(bytes, count);
     return count;
 }

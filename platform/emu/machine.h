@@ -183,12 +183,20 @@ class Machine {
     void note_activity() { idle_polling_ = false; }
     bool break_checking = true;   // DOS Ctrl-Break flag
     std::string standard_output;  // bytes written to handle 1 (and 2 if no sink)
-    std::function<void(uint16_t handle, const char*, size_t)> output_sink;  // replaces the string
-    std::function<void()> on_key_wait;                                      // the presenter refreshes here
+    // Every DOS write goes here when set, instead of into the string (and
+    // also when the console is on the screen).
+    std::function<void(uint16_t handle, const char*, size_t)> output_sink;
+    std::function<void()> on_key_wait;  // the presenter refreshes here
     // When set, standard output and error are the console: bytes go onto the
     // screen at the cursor as the BIOS teletype writes them (CR, LF, BS, BEL),
     // as DOS does when they are not redirected.
     bool console_on_screen = false;
+    // The same for standard error alone: DOS leaves it on the console when
+    // standard output is redirected.
+    bool error_on_screen = false;
+    // Set once the program calls the video firmware or writes video memory:
+    // it uses the screen, not only DOS standard output.
+    bool video_used = false;
     void teletype(uint8_t ch);
     void type(const std::string& bytes) { keys.insert(keys.end(), bytes.begin(), bytes.end()); }
 

@@ -284,6 +284,8 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
             o.keys_given = true;
         } else if (name == "--headless") {
             if (!flag(o.headless)) return std::nullopt;
+        } else if (name == "--crlf") {
+            if (!flag(o.crlf)) return std::nullopt;
         } else if (name == "--screen-dump" || name == "--screen-text" || name == "--trace" ||
                    name == "--screenshot" || name == "--screenshot-font") {
             const auto v = value();
@@ -336,51 +338,10 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
 
 }  // namespace
 
-namespace {
-
-// The demo's own arguments: the commands of TKDEMO.COM, the same on Linux.
-std::string demo_usage() {
-    return "\n"
-           "Demo commands (arguments after the options; quote texts with blanks):\n"
-           "  (none)                    toolkit_open, a backdrop and a menu of every\n"
-           "                            dialog, a critical-error demonstration (with\n"
-           "                            --critical-error 02) and a serial terminal (with\n"
-           "                            --serial1 tcp:PORT); toolkit_close\n"
-           "  TOUR                      every dialog in turn on a backdrop\n"
-           "  YESNO question            ask_yes_no: the key, upper-cased\n"
-           "  PROMPT prompt width       prompt_input: the ending key, then the text\n"
-           "  KEEP prompt width [text]  prompt_input_keep, offering text\n"
-           "  PROMPTAT top prompt width prompt_input_at, the box on rows top to top + 2\n"
-           "  EDIT max [text]           edit_line at the cursor (see --cursor)\n"
-           "  FIELD max [text]          edit_field at the cursor\n"
-           "  ERROR message             error_box: waits for Esc\n"
-           "  FLASH message             flash_notice\n"
-           "  NOTICE message            show_notice: stays on the screen\n"
-           "  TOPNOTICE message         show_notice_top: stays on the screen\n"
-           "  WAIT message              please_wait_box: stays on the screen\n"
-           "  OPENERR file              open_error_box: waits for Esc\n"
-           "  READERR file              read_error_box: waits for Esc\n"
-           "  BACKDROP [text back [ch]] fill_screen_with (default 1 7 176)\n"
-           "  MENU title entry...       popup_menu: the chosen entry, 27 for Esc\n"
-           "  CRITICAL                  free space on A: through the critical-error handler\n"
-           "  CRITFRAME function code   enters the handler as DOS does (hex numbers)\n"
-           "  SERIAL port baud count    echoes count bytes on COM1 or COM2\n"
-           "A command prints its result (a key, a left column, -1 when refused) and for\n"
-           "the editors the text on the next line; the result is the exit status, -1 as\n"
-           "255 (also for a malformed command). Example:\n"
-           "  toolkit_demo --headless --keys y YESNO \"Park the heads\"   prints 89\n";
-}
-
-}  // namespace
-
-std::string usage(const std::string& program) {
-    return "Usage: " + program +
-           " [OPTION]...\n"
-           "Runs " +
-           program +
-           " on an emulated PC shown in this terminal.\n"
+std::string usage(const std::string& program_help) {
+    return program_help +
            "\n"
-           "Machine options:\n"
+           "Machine options (the emulated PC the program runs on):\n"
            "  --disk C:H:S        add a fixed disk: C cylinders (1-65535), H heads (1-256),\n"
            "                      S sectors per track (1-63); repeatable, the first is 80h.\n"
            "                      Default: --disk 615:4:17 --disk 820:6:26\n"
@@ -394,8 +355,21 @@ std::string usage(const std::string& program) {
            "                      {Enter} {Esc} {Tab} {Backspace} {Up} {Down} {Left} {Right}\n"
            "                      {Home} {End} {PgUp} {PgDn} {Insert} {Delete} {F1}-{F10}\n"
            "                      {Alt+A}-{Alt+Z} {0xNN} (a raw byte) and {{ for {\n"
+           "  --serial1 LINK      connect COM1 (3F8h, IRQ4): tcp:PORT is a peer listening\n"
+           "                      on 127.0.0.1:PORT; file:IN[,OUT] receives the bytes of IN\n"
+           "                      (and writes what is sent to OUT)\n"
+           "  --serial2 LINK      the same for COM2 (2F8h, IRQ3)\n"
+           "  --critical-error HH DOS calls on drive A: meet critical error HH (hex, 02 =\n"
+           "                      drive not ready)\n"
+           "\n"
+           "The terminal and the outputs:\n"
            "  --headless          draw nothing; keys from --keys, else raw bytes from\n"
-           "                      standard input (also when standard output is no terminal)\n"
+           "                      standard input. Without it the screen is drawn on the\n"
+           "                      terminal (also when standard output is redirected: then\n"
+           "                      on /dev/tty, keys from there too), and headless only when\n"
+           "                      there is no terminal\n"
+           "  --crlf              standard output keeps the program's CR LF line ends\n"
+           "                      (default: LF)\n"
            "  --screen-dump FILE  at exit write the 4000 bytes of the text page\n"
            "  --screen-text FILE  at exit write the 25 rows as UTF-8 text\n"
            "  --trace FILE        one line per firmware interrupt\n"
@@ -404,22 +378,15 @@ std::string usage(const std::string& program) {
            "  --screenshot-font FILE\n"
            "                      its 8 x 16 PSF font, default\n"
            "                      /usr/share/consolefonts/default8x16.psf.gz\n"
-           "  --serial1 LINK      connect COM1 (3F8h, IRQ4): tcp:PORT is a peer listening\n"
-           "                      on 127.0.0.1:PORT; file:IN[,OUT] receives the bytes of IN\n"
-           "                      (and writes what is sent to OUT)\n"
-           "  --serial2 LINK      the same for COM2 (2F8h, IRQ3)\n"
-           "  --critical-error HH DOS calls on drive A: meet critical error HH (hex, 02 =\n"
-           "                      drive not ready)\n"
            "  --help, --version   this text; the version\n"
            "\n"
-           "Exit status: the program's own; 2 for a malformed option; 3 when a headless\n"
-           "run waits for a key and none is left; 1 when standard output could not be\n"
-           "written.\n" +
-           (program.compare(0, 5, "park_") == 0
-                ? "The park report: status 0 when every drive found was parked, 1 when a seek\n"
-                  "failed (the drive's line says it was not parked and gives the status AH).\n"
-                : "") +
-           (program == "toolkit_demo" ? demo_usage() : std::string());
+           "Exit status: the program's own (its errorlevel), unless the tool ends the run:\n"
+           "  124     a headless run waits for a key and none is left\n"
+           "  125     the tool failed: a malformed option, a file of --screen-dump,\n"
+           "          --screen-text, --trace or --screenshot that cannot be written\n"
+           "          (found before the program runs), standard output that could not\n"
+           "          be written\n"
+           "  128+N   ended by signal N: 129 SIGHUP, 130 SIGINT (Ctrl-C), 143 SIGTERM\n";
 }
 
 std::string trace_line(const emu::CallRecord& c) {

@@ -14,6 +14,7 @@ struct Options {
     std::string keys;  // bytes typed before any from the terminal
     bool keys_given = false;
     bool headless = false;
+    bool crlf = false;            // standard output keeps the DOS program's CR LF
     std::string screen_dump;      // file for the 4000-byte page dump
     std::string screen_text;      // file for the UTF-8 rows
     std::string trace;            // file for the firmware call log
@@ -34,7 +35,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
 // keys as 0 then the code), {0xNN} a raw byte, {{ a literal {.
 std::optional<std::string> parse_key_script(const std::string& script, std::string& error);
 
-std::string usage(const std::string& program);
+// Exit statuses of the tool's own failures, apart from what programs answer
+// (a menu answers 1 to 20 or 27, a key its code, a refused call 255).
+inline constexpr int status_tool_failed = 125;  // a malformed option, an output that cannot be written
+inline constexpr int status_no_keys = 124;      // a headless run waits for a key and none is left
+inline constexpr int status_signal_base = 128;  // ended by signal n: 128 + n
+
+// The --help text: the program's own (what it does, its arguments), then the
+// machine options and the exit statuses.
+std::string usage(const std::string& program_help);
 
 // One trace line for a firmware interrupt.
 std::string trace_line(const emu::CallRecord& call);

@@ -9,6 +9,7 @@
 #include "platform/host/terminal_keys.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -43,8 +44,10 @@ constexpr auto poll_refresh_interval = std::chrono::milliseconds(40);
 
 volatile sig_atomic_t stop_signal = 0;      // SIGINT, SIGTERM or SIGHUP seen
 volatile sig_atomic_t terminal_active = 0;  // curses owns the terminal
-char restore_bytes[512];                    // sgr0, op, cnorm, rmkx, rmcup
+char restore_bytes[512];                    // sgr0, op, cnorm, rmkx
 size_t restore_length = 0;
+int terminal_out = 1;  // where the restore bytes go
+int terminal_in = 0;   // whose modes are put back
 termios shell_termios{};
 bool have_shell_termios = false;
 
@@ -67,8 +70,8 @@ void write_fd(int fd, const char* bytes, size_t count) {
 void restore_terminal_now() {
     if (terminal_active == 0) return;
     terminal_active = 0;
-    write_fd(1, restore_bytes, restore_length);
-    if (have_shell_termios) ::tcsetattr(0, TCSANOW, &shell_termios);
+    write_fd(terminal_out, restore_bytes, restore_length);
+    if (have_shell_termios) ::tcsetattr(terminal_in, TCSANOW, &shell_termios);
 }
 
 extern "C" void on_stop_signal(int sig) {
@@ -104,12 +107,18 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__
 namespace host {
 namespace {
 
-// A terminfo string without its padding ($<5> and the like).
-std::string capability(const char* name) {
-    const char* s = tigetstr(name);
+// A terminfo string capability, or nullptr where the terminal has none.
+char* string_capability(const char* name) {
+    char* s = tigetstr(name);
     // (char*)-1: the terminal cancels the capability.
     // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+// A terminfo string without its padding ($<5> and the like).
+std::string capability(const char* name) {
+    const char* s = string_capability(name);
+    if (s == nullptr) return {};
     std::string out;
     for (const char* p = s; *p != '\0'; ++p) {
         if (p[0] == '$' && p[1] == '<') {
@@ -126,7 +135,8 @@ std::string capability(const char* name) {
 
 void prepare_restore_bytes() {
     std::string s;
-    for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) s += capability(name);
+    for (const char* name : {"sgr0", "op", "cnorm", "rmkx"}) s += capability(name);
+    s += "\r\n";
     restore_length = std::min(s.size(), sizeof restore_bytes);
     std::memcpy(restore_bytes, s.data(), restore_length);
 }
@@ -232,21 +242,47 @@ chtype line_drawing(uint8_t ch) {
     }
 }
 
+bool empty_glyph(uint8_t ch) { return ch == 0 || ch == ' ' || ch == 0xFF; }
+
+// A row that shows nothing but its background: blanks of one background
+// colour, none underlined (the monochrome adapter underlines blanks too).
+bool blank_row(const emu::Machine& m, int row) {
+    const uint8_t background = m.attr_at(row, 1) & 0x70U;
+    for (int column = 1; column <= screen_columns; ++column) {
+        const uint8_t attr = m.attr_at(row, column);
+        if (!empty_glyph(m.char_at(row, column)) || (attr & 0x70U) != background) return false;
+        if (m.is_mono() && (attr & 0x77U) == 0x01U) return false;
+    }
+    return true;
+}
+
+// Writes all of bytes to fd (a terminal), however the writes are split.
+void write_string(int fd, const std::string& bytes) { write_fd(fd, bytes.data(), bytes.size()); }
+
 class TerminalPresenter final : public Presenter {
   public:
-    // colours: what the terminal description says, for a final frame
-    // printed without curses ever having started.
-    TerminalPresenter(emu::Machine& machine, int colours)
+    // in, out: the terminal's input and output; own_fd: a descriptor opened
+    // for them, closed at the end (-1: none). colours: what the terminal
+    // description says, for a final frame printed without curses ever
+    // having started.
+    TerminalPresenter(emu::Machine& machine, int in, int out, int own_fd, int colours)
         : machine_(machine),
-          boot_screen_(machine.screen_dump()),
+          in_fd_(in),
+          out_fd_(out),
+          own_fd_(own_fd),
           utf8_(utf8_locale()),
           colour_count_(std::clamp(colours, 0, 256)) {
-        boot_cursor_ = {machine.cursor_row(), machine.cursor_column()};
         beeps_heard_ = machine.beeps;
     }
     TerminalPresenter(const TerminalPresenter&) = delete;
     TerminalPresenter& operator=(const TerminalPresenter&) = delete;
-    ~TerminalPresenter() override { finish(); }
+    ~TerminalPresenter() override {
+        finish();
+        if (screen_ != nullptr) delscreen(screen_);
+        if (curses_out_ != nullptr) std::fclose(curses_out_);
+        if (curses_in_ != nullptr) std::fclose(curses_in_);
+        if (own_fd_ >= 0) ::close(own_fd_);
+    }
 
     // Before the program first waits for or polls a key, nothing is shown:
     // the terminal is taken over at that point, or never.
@@ -254,14 +290,27 @@ class TerminalPresenter final : public Presenter {
         if (screen_ != nullptr && !finished_) draw();
     }
 
+    [[nodiscard]] bool shows_screen() const override { return screen_ != nullptr || machine_.video_used; }
+
     void finish() override {
         if (finished_) return;
         finished_ = true;
         if (screen_ != nullptr) {
+            const bool small = too_small();
+            // Where the shell goes on: below the last row that shows
+            // something, or on the cursor's row if that is lower, as DOS
+            // would write its prompt at the cursor.
+            const int below = last_shown_row_;
             endwin();
             terminal_active = 0;
             remove_handlers();
-        } else if (!screen_changed()) {
+            if (!small) {
+                // The frame stays where it was drawn; the prompt goes below
+                // it, not at the bottom where endwin left the cursor.
+                place_cursor_on_row(below);
+                return;
+            }
+        } else if (!machine_.video_used) {
             return;  // the program has not drawn: its output stands as it is
         }
         print_final_frame();
@@ -278,12 +327,22 @@ class TerminalPresenter final : public Presenter {
     bool start() {
         if (screen_ != nullptr) return true;
         if (start_failed_) return false;
-        have_shell_termios = ::tcgetattr(0, &shell_termios) == 0;
-        screen_ = newterm(nullptr, stdout, stdin);
+        terminal_in = in_fd_;
+        terminal_out = out_fd_;
+        have_shell_termios = ::tcgetattr(in_fd_, &shell_termios) == 0;
+        // curses writes to a descriptor of its own, so that its start-up
+        // output can be taken aside (see show_on_normal_screen).
+        curses_out_fd_ = ::dup(out_fd_);
+        const int curses_in_fd = ::dup(in_fd_);
+        curses_out_ = curses_out_fd_ >= 0 ? ::fdopen(curses_out_fd_, "w") : nullptr;
+        curses_in_ = curses_in_fd >= 0 ? ::fdopen(curses_in_fd, "r") : nullptr;
+        if (curses_out_ != nullptr && curses_in_ != nullptr)
+            screen_ = newterm(nullptr, curses_out_, curses_in_);
         if (screen_ == nullptr) {
             start_failed_ = true;
             return false;
         }
+        show_on_normal_screen();  // before anything else makes curses write
         raw();
         nonl();
         noecho();
@@ -293,7 +352,15 @@ class TerminalPresenter final : public Presenter {
         colour_count_ = 0;
         if (has_colors()) {
             start_color();
+            // Light grey on black, the screen's usual colours, is drawn in
+            // the terminal's own colours (pair 0): an update in them needs no
+            // colour codes.
+            use_default_colors();
             colour_count_ = std::min(COLORS, 256);
+            // The screen was cleared in the colours before: clear it once
+            // more in the default ones rather than have curses blank row
+            // after row.
+            clearok(curscr, TRUE);
         }
         // Home and End as tmux and others send them, where the terminal
         // description does not name them.
@@ -321,17 +388,69 @@ class TerminalPresenter final : public Presenter {
         return true;
     }
 
-    [[nodiscard]] bool screen_changed() const {
-        return machine_.screen_dump() != boot_screen_ ||
-               std::pair{machine_.cursor_row(), machine_.cursor_column()} != boot_cursor_;
+    // curses switches to the terminal's alternate screen, and back at the
+    // end, when the last frame would vanish. The frames are drawn on the
+    // normal screen instead, where the last one stays: curses's first output
+    // (the switch, its settings, the clear) is taken aside through a pipe
+    // and passed on without the switch, and the switch back is blanked in
+    // the terminal description curses reads.
+    void show_on_normal_screen() {
+        const std::string enter = capability("smcup");
+        int pipe_fds[2];
+        const int saved = ::dup(curses_out_fd_);
+        if (saved < 0 || ::pipe(pipe_fds) != 0) {
+            if (saved >= 0) ::close(saved);
+            return;  // the alternate screen it is: the final frame is printed again at the end
+        }
+        // Lines already on the screen move up into the scrollback before
+        // the clear.
+        write_string(out_fd_, std::string(static_cast<size_t>(std::max(LINES - 1, 0)), '\n'));
+        ::dup2(pipe_fds[1], curses_out_fd_);
+        ::refresh();
+        ::dup2(saved, curses_out_fd_);
+        ::close(saved);
+        ::close(pipe_fds[1]);
+        std::string start_up;
+        char buffer[4096];
+        for (ssize_t n = 0; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            start_up.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(pipe_fds[0]);
+        if (const size_t at = enter.empty() ? std::string::npos : start_up.find(enter);
+            at != std::string::npos)
+            start_up.erase(at, enter.size());
+        write_string(out_fd_, start_up);
+        for (const char* name : {"smcup", "rmcup"}) {
+            if (char* s = string_capability(name); s != nullptr) s[0] = '\0';
+        }
+        normal_screen_ = true;
     }
 
-    [[nodiscard]] static bool too_small() { return LINES < screen_rows || COLS < screen_columns; }
+    // After endwin: the cursor to the start of terminal row row (0-based),
+    // or below the bottom row, scrolling.
+    void place_cursor_on_row(int row) {
+        if (!normal_screen_) {
+            print_final_frame();
+            return;
+        }
+        const char* cup = string_capability("cup");
+        const int height = LINES;
+        std::string out;
+        if (cup != nullptr) {
+            const int target = std::min(row, height - 1);
+            if (const char* move_to = tiparm(cup, target, 0); move_to != nullptr) out += move_to;
+            if (row >= height) out += "\r\n";
+        }
+        write_string(out_fd_, out);
+    }
+
+    [[nodiscard]] static bool too_small() { return LINES < screen_rows - 1 || COLS < screen_columns; }
 
     int pair_for(const TermColour& fg, const TermColour& bg) {
         if (colour_count_ == 0) return 0;
-        // Pair 0 is white on black: it saves a pair where there are few.
-        if (colour_count_ < 16 && fg.index == COLOR_WHITE && bg.index == COLOR_BLACK) return 0;
+        if (fg.index == COLOR_WHITE && bg.index == COLOR_BLACK) return 0;
         const auto key = std::pair{fg.index, bg.index};
         const auto found = pairs_.find(key);
         if (found != pairs_.end()) return found->second;
@@ -379,27 +498,37 @@ class TerminalPresenter final : public Presenter {
             pairs_.clear();
             clearok(curscr, TRUE);
         }
-        for (int row = 1; row <= screen_rows; ++row)
+        const RowView view = choose_rows(machine_, LINES, view_top_);
+        last_shown_row_ = 0;
+        int cursor_line = -1;
+        for (int line = 0; line < view.count; ++line) {
+            const int row = view.rows[static_cast<size_t>(line)];
+            if (!blank_row(machine_, row) || machine_.attr_at(row, 1) != 0x07) last_shown_row_ = line + 1;
+            if (row == machine_.cursor_row()) cursor_line = line;
             for (int column = 1; column <= screen_columns; ++column)
-                put_cell(row - 1, column - 1, machine_.char_at(row, column),
+                put_cell(line, column - 1, machine_.char_at(row, column),
                          cell_style(machine_.attr_at(row, column), mono, palette, colour_count_));
+        }
         if (machine_.beeps != beeps_heard_) {
             beeps_heard_ = machine_.beeps;
             beep();  // the program rang the bell (character 7) since the last frame
         }
-        const int row = std::clamp(machine_.cursor_row(), 1, screen_rows);
-        const int column = std::clamp(machine_.cursor_column(), 1, screen_columns);
-        curs_set(machine_.cursor_hidden() ? 0 : 1);
-        move(row - 1, column - 1);
+        const bool cursor_shown = !machine_.cursor_hidden() && cursor_line >= 0 &&
+                                  machine_.cursor_column() >= 1 && machine_.cursor_column() <= screen_columns;
+        curs_set(cursor_shown ? 1 : 0);
+        if (cursor_shown) {
+            move(cursor_line, machine_.cursor_column() - 1);
+            last_shown_row_ = std::max(last_shown_row_, cursor_line);
+        }
         ::refresh();
     }
 
     static void show_size_notice() {
         erase();
         const std::string size = std::to_string(COLS) + " x " + std::to_string(LINES);
-        const std::array<std::string, 3> notice{"The terminal is " + size + ".",
-                                                "This program needs 80 x 25.",
-                                                "Make the terminal larger to go on."};
+        const std::array<std::string, 4> notice{
+            "The terminal is " + size + ".", "This program needs at least 80 x 24.",
+            "Make the terminal larger to go on,", "or press Esc or Ctrl-C to end the program."};
         for (size_t i = 0; i < notice.size() && static_cast<int>(i) < LINES; ++i)
             mvaddnstr(static_cast<int>(i), 0, notice[i].c_str(), COLS);
         curs_set(0);
@@ -416,20 +545,20 @@ class TerminalPresenter final : public Presenter {
 
     // Blocks until the terminal has input, a signal arrives or a while has
     // passed. False when no input will ever come (the terminal hung up).
-    static bool wait_for_input() {
-        pollfd p{0, POLLIN, 0};
+    [[nodiscard]] bool wait_for_input() const {
+        pollfd p{in_fd_, POLLIN, 0};
         const int n = ::poll(&p, 1, 250);
         if (n <= 0) return true;  // a signal or the time: the caller looks again
         if ((p.revents & POLLIN) != 0) {
             int available = 0;
-            if (::ioctl(0, FIONREAD, &available) == 0 && available == 0) return false;  // end of input
+            if (::ioctl(in_fd_, FIONREAD, &available) == 0 && available == 0) return false;  // end of input
             return true;
         }
         return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
     }
 
     static void check_signal() {
-        if (stop_signal != 0) throw Interrupted{stop_signal};
+        if (stop_signal != 0) throw Interrupted{stop_signal, signal_name(stop_signal)};
     }
 
     std::vector<uint8_t> decode(const TermInput& in) {
@@ -481,17 +610,25 @@ class TerminalPresenter final : public Presenter {
                 draw();
                 continue;
             }
-            if (too_small()) continue;  // keys typed blind are dropped
             const std::vector<uint8_t> codes = decode(in);
+            if (too_small()) {
+                // Keys typed blind are dropped; Esc and Ctrl-C end the wait.
+                if (codes == std::vector<uint8_t>{27})
+                    throw Interrupted{SIGINT, "Esc at the terminal-size notice"};
+                if (codes == std::vector<uint8_t>{3})
+                    throw Interrupted{SIGINT, "Ctrl-C at the terminal-size notice"};
+                continue;
+            }
             if (codes.empty()) continue;
             codes_.insert(codes_.end(), codes.begin() + 1, codes.end());
             return codes.front();
         }
     }
 
-    // The last frame once more on the normal screen, so that it stays in
-    // view above the shell prompt: plain SGR colours and UTF-8, clipped to
-    // the terminal's width, blank rows at the bottom left out.
+    // The last frame on the normal screen, where curses never drew it (it
+    // did not start, or the terminal was too small): plain SGR colours and
+    // UTF-8, clipped to the terminal's width, blank rows at the bottom left
+    // out.
     void print_final_frame() {
         const Palette16 palette = terminal_palette(text_colours(machine_), colour_count_);
         const bool mono = machine_.is_mono() || colour_count_ == 0;
@@ -500,17 +637,16 @@ class TerminalPresenter final : public Presenter {
             for (int column = 1; column <= screen_columns; ++column) {
                 const uint8_t ch = machine_.char_at(row, column);
                 const CellStyle s = cell_style(machine_.attr_at(row, column), mono, palette, colour_count_);
-                const bool empty_glyph = ch == 0 || ch == ' ' || ch == 0xFF;
-                if (!empty_glyph || s.bg != blank.bg || s.reverse || s.underline) return true;
+                if (!empty_glyph(ch) || s.bg != blank.bg || s.reverse || s.underline) return true;
             }
             return false;
         };
         int last_row = screen_rows;
         while (last_row > 0 && !visible(last_row)) --last_row;
-        int terminal_width = COLS;
-        if (winsize size{}; ::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        int terminal_width = screen_columns;
+        if (winsize size{}; ::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
             terminal_width = size.ws_col;
-        const int width = std::min(terminal_width > 0 ? terminal_width : screen_columns, screen_columns);
+        const int width = std::min(terminal_width, screen_columns);
         std::string out;
         for (int row = 1; row <= last_row; ++row) {
             std::string current;
@@ -530,19 +666,26 @@ class TerminalPresenter final : public Presenter {
             out += "\033[0m\n";
         }
         std::fflush(stdout);
-        write_fd(1, out.data(), out.size());
+        write_string(out_fd_, out);
     }
 
     emu::Machine& machine_;
-    std::vector<uint8_t> boot_screen_;
-    std::pair<int, int> boot_cursor_;
+    int in_fd_;
+    int out_fd_;
+    int own_fd_;
+    int curses_out_fd_ = -1;
+    std::FILE* curses_out_ = nullptr;
+    std::FILE* curses_in_ = nullptr;
     SCREEN* screen_ = nullptr;
     bool start_failed_ = false;
     bool finished_ = false;
+    bool normal_screen_ = false;  // curses draws on the normal screen
     bool utf8_;
     int colour_count_;
     std::map<std::pair<int, int>, int> pairs_;
     int beeps_heard_ = 0;
+    int view_top_ = 1;           // first row of the view when it follows the cursor
+    int last_shown_row_ = 0;     // (0-based) terminal row where the shell goes on after the end
     std::deque<uint8_t> codes_;  // the rest of a key's codes
     std::optional<TermInput> pending_input_;
     std::chrono::steady_clock::time_point last_draw_{};
@@ -559,26 +702,79 @@ const char* signal_name(int signal) {
     }
 }
 
-std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, std::string& error) {
-    if (::isatty(0) == 0 || ::isatty(1) == 0) {
-        error = "standard input and output are not both a terminal";
-        return nullptr;
+RowView choose_rows(const emu::Machine& machine, int terminal_rows, int& top) {
+    RowView view;
+    const int count = std::clamp(terminal_rows, 0, screen_rows);
+    view.count = count;
+    const int hide = screen_rows - count;
+    if (hide == 0) {
+        for (int i = 0; i < screen_rows; ++i) view.rows[static_cast<size_t>(i)] = i + 1;
+        top = 1;
+        return view;
     }
+    const int cursor = machine.cursor_hidden() ? 0 : machine.cursor_row();
+    std::array<bool, screen_rows + 1> hidden{};
+    int found = 0;
+    auto consider = [&](int row) {
+        if (found < hide && !hidden[static_cast<size_t>(row)] && row != cursor && blank_row(machine, row)) {
+            hidden[static_cast<size_t>(row)] = true;
+            ++found;
+        }
+    };
+    consider(screen_rows);
+    consider(1);
+    for (int row = screen_rows - 1; row > 1; --row) consider(row);
+    if (found == hide) {
+        int line = 0;
+        for (int row = 1; row <= screen_rows; ++row)
+            if (!hidden[static_cast<size_t>(row)]) view.rows[static_cast<size_t>(line++)] = row;
+        return view;
+    }
+    // Too few blank rows: a run of rows that follows the cursor.
+    top = std::clamp(top, 1, screen_rows - count + 1);
+    if (cursor != 0 && cursor < top) top = cursor;
+    if (cursor != 0 && cursor >= top + count) top = cursor - count + 1;
+    for (int i = 0; i < count; ++i) view.rows[static_cast<size_t>(i)] = top + i;
+    return view;
+}
+
+std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, std::string& error) {
+    // Standard input and output where they are the terminal; the controlling
+    // terminal for those that are redirected, so that a script capturing
+    // standard output still sees the screen and answers from the keyboard.
+    int in = ::isatty(0) != 0 ? 0 : -1;
+    int out = ::isatty(1) != 0 ? 1 : -1;
+    int own = -1;
+    if (in < 0 || out < 0) {
+        own = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (own < 0) {
+            error =
+                "no terminal (standard input or output is redirected and there is no controlling terminal)";
+            return nullptr;
+        }
+        if (in < 0) in = own;
+        if (out < 0) out = own;
+    }
+    auto refuse = [&](std::string why) -> std::unique_ptr<Presenter> {
+        error = std::move(why);
+        if (own >= 0) ::close(own);
+        return nullptr;
+    };
     // Check the terminal description now, while a message can still go out
     // plainly; the terminal itself is taken over later.
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') return refuse("TERM is not set");
     int status = 0;
-    if (setupterm(nullptr, 1, &status) != OK) {
-        const char* term = std::getenv("TERM");
-        error = std::string("the terminal type ") + (term != nullptr ? term : "(TERM is not set)") +
-                " is unknown";
-        return nullptr;
-    }
+    if (setupterm(nullptr, out, &status) != OK)
+        return refuse(std::string("the terminal type ") + term + " is unknown");
+    const bool addressable = string_capability("cup") != nullptr;
     const int colours = std::max(tigetnum("colors"), 0);
     TERMINAL* checked = set_curterm(nullptr);
     del_curterm(checked);
+    if (!addressable) return refuse(std::string("the terminal type ") + term + " cannot move the cursor");
     setlocale(LC_ALL, "");
     setlocale(LC_NUMERIC, "C");
-    return std::make_unique<TerminalPresenter>(machine, colours);
+    return std::make_unique<TerminalPresenter>(machine, in, out, own, colours);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include "platform/emu/machine.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -16,22 +17,43 @@ class Presenter : public emu::KeySource {
     // Gives the terminal back in its normal mode and leaves the last frame
     // visible on the normal screen, the shell prompt below it.
     virtual void finish() = 0;
+    // True once the terminal shows the emulated screen, or will show it at
+    // the end: the program waited for a key or used the screen. Before that,
+    // what the program writes to DOS standard output can go to the terminal
+    // as plain lines.
+    [[nodiscard]] virtual bool shows_screen() const = 0;
 };
 
-// Thrown out of a key wait (or poll) when SIGINT, SIGTERM or SIGHUP arrived:
-// the program is ended, the terminal given back by finish().
+// Thrown out of a key wait (or poll) when SIGINT, SIGTERM or SIGHUP arrived,
+// or when Esc or Ctrl-C ended the wait for a larger terminal: the program is
+// ended, the terminal given back by finish().
 struct Interrupted {
     int signal = 0;
+    std::string how;  // "SIGTERM", "Esc at the terminal-size notice"
 };
 
 // The name of a signal that ends a key wait ("SIGTERM").
 const char* signal_name(int signal);
 
-// A presenter on the controlling terminal (standard input and output), or
-// nullptr with a reason in error when the terminal cannot be used. The
-// terminal is taken over when the program first waits for or polls a key, or
-// when a refresh finds the screen changed: a program that only writes to
-// standard output leaves the terminal as it is.
+// A presenter on the terminal: standard input and output where they are one,
+// the process's controlling terminal (/dev/tty) for those that are
+// redirected. nullptr, with the reason in error, when there is no terminal or
+// its type cannot address the cursor. The terminal is taken over when the
+// program first waits for or polls a key: a program that only writes to
+// standard output leaves it as it is.
 std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, std::string& error);
+
+// Which of the 25 emulated rows a terminal of terminal_rows rows shows, top
+// to bottom (entries past the count are 0). With 25 rows or more, all of
+// them. With fewer, blank rows (nothing but blanks, one background) are left
+// out, row 25 first, then row 1, then from the bottom up, but not the row of
+// a visible cursor; when too few rows are blank, a run of rows that holds the
+// cursor, starting at top or moved just enough to show the cursor. Returns
+// the rows and the count; top is updated to the run's first row.
+struct RowView {
+    std::array<int, 25> rows{};
+    int count = 0;
+};
+RowView choose_rows(const emu::Machine& machine, int terminal_rows, int& top);
 
 }  // namespace host

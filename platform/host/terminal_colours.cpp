@@ -1,5 +1,7 @@
 #include "platform/host/terminal_colours.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -58,6 +60,64 @@ int nearest_standard(Rgb c, int count) {
     return best;
 }
 
+// Hue in degrees, 0 to 359 (0 red, 120 green, 240 blue), of a colour that
+// has one.
+int hue(Rgb c) {
+    const int r = c.r, g = c.g, b = c.b;
+    const int high = std::max({r, g, b});
+    const int chroma = high - std::min({r, g, b});
+    if (chroma == 0) return 0;
+    int h = 0;
+    if (high == r)
+        h = 60 * (g - b) / chroma;
+    else if (high == g)
+        h = 120 + 60 * (b - r) / chroma;
+    else
+        h = 240 + 60 * (r - g) / chroma;
+    return (h + 360) % 360;
+}
+
+// The nearest of the first count standard colours (BIOS numbering) by hue
+// first, then brightness: where there are few colours, a dark green is
+// green, not black, as plain distance would make it. Greys (and colours too
+// dark or too pale to have a clear hue) go to the nearest grey.
+int nearest_by_hue(Rgb c, int count) {
+    for (int i = 0; i < count; ++i)
+        if (standard[static_cast<size_t>(i)] == c) return i;
+    const int high = std::max({c.r, c.g, c.b});
+    const int chroma = high - std::min({c.r, c.g, c.b});
+    int best = 0;
+    int best_score = std::numeric_limits<int>::max();
+    if (high < 40 || chroma * 10 < high * 3) {
+        for (const int grey : {0, 8, 7, 15}) {
+            if (grey >= count) continue;
+            const Rgb g = standard[static_cast<size_t>(grey)];
+            const int d = std::abs((c.r + c.g + c.b) - (g.r + g.g + g.b));
+            if (d < best_score) {
+                best_score = d;
+                best = grey;
+            }
+        }
+        return best;
+    }
+    const int h = hue(c);
+    for (int i = 1; i < count; ++i) {
+        if (i == 7 || i == 8 || i == 15) continue;
+        const Rgb k = standard[static_cast<size_t>(i)];
+        int dh = std::abs(h - hue(k));
+        dh = std::min(dh, 360 - dh);
+        const int dv = high - std::max({k.r, k.g, k.b});
+        // 30 degrees of hue weigh a little more than the step from dark to
+        // bright: orange is brown rather than bright red or yellow.
+        const int score = dh * dh * 9 + dv * dv;
+        if (score < best_score) {
+            best_score = score;
+            best = i;
+        }
+    }
+    return best;
+}
+
 int ansi16(int bios) { return bios < 8 ? ansi_from_bios(bios) : 8 + ansi_from_bios(bios - 8); }
 
 }  // namespace
@@ -93,11 +153,12 @@ Rgb xterm_colour(int index) {
 
 TermColour nearest_terminal_colour(Rgb c, int colour_count, bool foreground) {
     if (colour_count < 16) {
-        const int j = nearest_standard(c, foreground ? 16 : 8);
+        const int j = nearest_by_hue(c, foreground ? 16 : 8);
         return {ansi_from_bios(j & 7), j >= 8};
     }
+    if (colour_count < 256) return {ansi16(nearest_by_hue(c, 16)), false};
     const int j = nearest_standard(c, 16);
-    if (colour_count < 256 || standard[static_cast<size_t>(j)] == c) return {ansi16(j), false};
+    if (standard[static_cast<size_t>(j)] == c) return {ansi16(j), false};
     int best = 16;
     int best_d = std::numeric_limits<int>::max();
     for (int i = 16; i < 256; ++i) {

@@ -39,8 +39,11 @@ int ansi_from_bios(int bios_colour);
 // The terminal colour nearest to c for a terminal of colour_count colours
 // (8, 16, 256 or more). A standard colour keeps its ANSI index, so that the
 // terminal's own rendition of it is used; on 256 colours any other colour
-// goes to the nearest of the xterm colour cube and grey ramp. On 8 colours a
-// foreground may be bright (bold); a background never is.
+// goes to the nearest of the xterm colour cube and grey ramp. On 8 and 16
+// colours the nearest is found by hue first, then brightness, so that a dark
+// green stays green; greys and colours without a clear hue go to the nearest
+// grey. On 8 colours a foreground may be bright (bold); a background never
+// is.
 TermColour nearest_terminal_colour(Rgb c, int colour_count, bool foreground);
 
 // The RGB value of an xterm-256 colour index of 16 or above.

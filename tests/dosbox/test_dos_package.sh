@@ -86,8 +86,8 @@ for disks in "615:4:17 820:6:26" "none"; do
     done
     dosbox_cmd 'C:'
     dosbox_run || true
-    "$BIN/park_console" "${options[@]}" >"$tmp/linux.txt" || true
-    "$BIN/park_console" /? >"$tmp/help.txt" || true
+    "$BIN/park_console" --crlf "${options[@]}" >"$tmp/linux.txt" || true
+    "$BIN/park_console" --crlf /? >"$tmp/help.txt" || true
     cmp -s "$(dosbox_file OUT.TXT)" "$tmp/linux.txt" || fail "[$disks] A:\\PARKCON.COM prints other bytes than park_console"
     cmp -s "$(dosbox_file HELP.TXT)" "$tmp/help.txt" && grep -q zero "$(dosbox_file HELPEL.TXT)" ||
         fail "[$disks] A:\\PARKCON /? is not the usage with errorlevel 0"

@@ -37,7 +37,7 @@ for c in "${cases[@]}"; do
     dosbox_disks "$disks" options
     dosbox_cmd 'FWPROBE.COM < KEYS.BIN > OUT.TXT'
     dosbox_run
-    "$BIN/fwprobe" --headless --keys kx "${options[@]}" >"$DOSBOX_DIR/linux.txt" 2>/dev/null
+    "$BIN/fwprobe" --headless --crlf --keys kx "${options[@]}" >"$DOSBOX_DIR/linux.txt" 2>/dev/null
     if [[ $(grep -c '^PIC MASK' "$(dosbox_file OUT.TXT)" 2>/dev/null) != 1 ]]; then
         echo "FAIL [$c]: FWPROBE.COM did not run through; DOSBox said:" >&2
         cat "$DOSBOX_DIR/dosbox.log" >&2

@@ -39,7 +39,7 @@ for i in "${!cases[@]}"; do
     IFS='|' read -r dos linux words level <<<"${cases[$i]}"
     status=0
     # shellcheck disable=SC2086
-    "$BIN/$linux" "${options[@]}" --headless --keys "" --trace "$DOSBOX_DIR/trace$i" $words \
+    "$BIN/$linux" "${options[@]}" --headless --crlf --keys "" --trace "$DOSBOX_DIR/trace$i" $words \
         >"$DOSBOX_DIR/linux$i.txt" </dev/null || status=$?
     if ! grep -q exact "$(dosbox_file "EL$i.TXT")" 2>/dev/null; then
         echo "FAIL [$dos $words]: errorlevel is not $level" >&2

@@ -37,7 +37,7 @@ for disks in "${cases[@]}"; do
     dosbox_cmd_status STATUS.TXT
     dosbox_run
     status=0
-    "$BIN/park_console" "${options[@]}" >"$DOSBOX_DIR/linux.txt" || status=$?
+    "$BIN/park_console" --crlf "${options[@]}" >"$DOSBOX_DIR/linux.txt" || status=$?
     dos_status=$(dosbox_status STATUS.TXT)
     # Every drive reported is not parked, with DOSBox's status byte.
     drives=$(tr -d '\r' <"$(dosbox_file OUT.TXT)" | grep -c '^Last track' || true)

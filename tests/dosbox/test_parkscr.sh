@@ -59,7 +59,7 @@ for spec in "${cases[@]}"; do
     dosbox_run || true
 
     status=0
-    "$BIN/park_screen" "${options[@]}" </dev/null >/dev/null || status=$?
+    "$BIN/park_screen" --crlf "${options[@]}" </dev/null >/dev/null || status=$?
     if [[ $position != - ]]; then
         row=${position%%:*} col=${position##*:}
         printf '@' | dd of="$DOSBOX_DIR/linux.bin" bs=1 seek=$((2 * (80 * (row - 1) + col - 1))) conv=notrunc status=none

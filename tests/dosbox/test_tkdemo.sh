@@ -69,7 +69,7 @@ run_cases() {
         dosbox_put "K$i.BIN" "$keys"
         # The Linux run first: its status says which errorlevel to expect.
         eval "args=(${line//\\/\\\\})"
-        printf -- "$keys" | "$BIN/toolkit_demo" --headless --display "$display" \
+        printf -- "$keys" | "$BIN/toolkit_demo" --headless --crlf --display "$display" \
             --screen-dump "$DOSBOX_DIR/d$i.bin" "${args[@]}" >"$DOSBOX_DIR/o$i.txt" 2>"$DOSBOX_DIR/e$i.txt"
         status=$?
         echo "$status" >"$DOSBOX_DIR/s$i"
@@ -84,7 +84,7 @@ run_cases() {
     for i in "${!cases[@]}"; do
         local name="$machine [${cases[i]#*|}]"
         status=$(cat "$DOSBOX_DIR/s$i")
-        if ((status == 2 || status == 3)); then
+        if ((status == 124 || status == 125)); then
             fail "$name: toolkit_demo ended with status $status: $(cat "$DOSBOX_DIR/e$i.txt")"
         elif ! cmp -s "$(dosbox_file "O$i.TXT")" "$DOSBOX_DIR/o$i.txt"; then
             fail "$name: standard output differs (DOSBox first):"

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# park_console as a user runs it: exact standard output bytes, exit status,
-# machine options, the trace file, and malformed options.
+# park_console as a user runs it: exact standard output bytes (the DOS
+# program's CR LF with --crlf, LF without), exit status, machine options, the
+# trace file, malformed options and outputs that cannot be written.
 set -u
 prog="$BIN/park_console"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail=0
+crlf=(--crlf)  # the DOS program's bytes; crlf=() for Linux line ends
 check() {  # name expected-status expected-stdout-file args...
   local name=$1 want_status=$2 want=$3
   shift 3
-  "$prog" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
+  "$prog" "${crlf[@]}" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
   local status=$?
   if [ "$status" -ne "$want_status" ]; then echo "FAIL $name: status $status, want $want_status"; fail=1; fi
   if ! cmp -s "$tmp/out" "$want"; then
@@ -29,6 +31,10 @@ printf '\r\nLast track on drive No 1 is .. 1023 - Parked at track 1023\r\n\r\nOn
 
 # Status 0 when every drive found was parked, 1 when a seek failed.
 check "default machine" 0 "$tmp/two"
+crlf=()
+tr -d '\r' <"$tmp/two" >"$tmp/two.lf"
+check "LF line ends by default" 0 "$tmp/two.lf"
+crlf=(--crlf)
 check "one disk" 0 "$tmp/one" --disk 306:4:17
 check "disk error" 1 "$tmp/one-error" --disk 306:4:17 --disk-error 80
 check "seeks refused" 1 "$tmp/two-error" --disk-error 40
@@ -43,7 +49,7 @@ sed 's/is \.\. 1023/is .. 1022/' "$tmp/big" >"$tmp/big-seabios"
 check "firmware seabios, translated" 0 "$tmp/big-seabios" --firmware seabios --disk 4096:16:63
 for bad in "--disk 0:4:17" "--disk 615:4" "--disk abc" "--frobnicate" "--firmware ami"; do
   # shellcheck disable=SC2086
-  check "malformed $bad" 2 "$tmp/empty" $bad
+  check "malformed $bad" 125 "$tmp/empty" $bad
   opt=${bad%% *}
   if [ "$(wc -l <"$tmp/err")" -ne 1 ] || ! grep -q -- "$bad" "$tmp/err"; then
     echo "FAIL malformed $bad: stderr should be one line naming it:"; cat "$tmp/err"; fail=1
@@ -70,13 +76,25 @@ want='INT 13 AX=0C00 BX=0000 CX=FFC0 DX=3F80 SI=0000 DI=0000 -> AX=0000 BX=0000 
 [ "$seek" = "$want" ] || { echo "FAIL seabios seek trace: $seek"; fail=1; }
 
 "$prog" --help >"$tmp/help" || { echo "FAIL --help status"; fail=1; }
-grep -q -- '--disk C:H:S' "$tmp/help" || { echo "FAIL --help text"; fail=1; }
+# Help: the program's own usage first, then the machine options and the
+# exit statuses.
+[ "$(head -1 "$tmp/help")" = "Usage: park_console [OPTION]..." ] || { echo "FAIL --help: $(head -1 "$tmp/help")"; fail=1; }
+for want in '--disk C:H:S' '--crlf' '^  124 ' '^  125 ' '^  128+N '; do
+  grep -q -- "$want" "$tmp/help" || { echo "FAIL --help lacks $want"; fail=1; }
+done
 grep -q -- '--firmware NAME' "$tmp/help" || { echo "FAIL --help: --firmware"; fail=1; }
 grep -q -- '1 when a seek' "$tmp/help" || { echo "FAIL --help: park status"; fail=1; }
 "$prog" --version | grep -q '^park_console ' || { echo "FAIL --version"; fail=1; }
 
+# An output file that cannot be written is found before the program runs:
+# status 125, nothing parked, nothing on standard output.
+for opt in --screen-dump --screen-text --trace; do
+  check "$opt unwritable" 125 "$tmp/empty" "$opt" "$tmp/no/such/dir/file"
+  grep -q -- "$opt $tmp/no/such/dir/file" "$tmp/err" || { echo "FAIL $opt unwritable: $(cat "$tmp/err")"; fail=1; }
+done
+
 # Standard output that cannot be written: a closed pipe, a full device.
-# The program says so and ends with status 1 instead of dying silently.
+# The program says so and ends with status 125 instead of dying silently.
 for sink in pipe full; do
   if [ "$sink" = pipe ]; then
     # A pipe whose reading end is closed before the program starts.
@@ -88,7 +106,7 @@ sys.exit(subprocess.call([sys.argv[1]], stdout=w, stderr=open(sys.argv[2], "w"))
     "$prog" >/dev/full 2>"$tmp/err"; echo $? >"$tmp/st"
   fi
   st=$(cat "$tmp/st")
-  if [ "$st" -ne 1 ] || ! grep -q 'standard output could not be written' "$tmp/err"; then
+  if [ "$st" -ne 125 ] || ! grep -q 'standard output could not be written' "$tmp/err"; then
     echo "FAIL closed output ($sink): status $st, stderr: $(cat "$tmp/err")"; fail=1
   fi
 done

@@ -96,8 +96,8 @@ for line in 11 14; do
   [[ $got == *"│        Not parked .. status FFh       │"* ]] || bad "seeks refused: row $line: $got"
 done
 
-# No key at all: a clear message and status 3, the window drawn up to the prompt.
-run "no keys" 3 --keys ''
+# No key at all: a clear message and status 124, the window drawn up to the prompt.
+run "no keys" 124 --keys ''
 grep -q 'key' "$tmp/err" || bad "no keys: message: $(cat "$tmp/err")"
 python3 "$cells" vga two wait "$tmp/want"
 cmp -s "$tmp/dump" "$tmp/want" || bad "no keys: the screen at the key wait differs"

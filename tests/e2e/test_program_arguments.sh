@@ -20,13 +20,14 @@ cases=(
 for c in "${cases[@]}"; do
   IFS='|' read -r prog words want_status want_first <<<"$c"
   # shellcheck disable=SC2086
-  "$BIN/$prog" --headless --keys "" --trace "$tmp/trace" $words >"$tmp/out" 2>"$tmp/err" </dev/null
+  "$BIN/$prog" --headless --crlf --keys "" --trace "$tmp/trace" $words >"$tmp/out" 2>"$tmp/err" </dev/null
   st=$?
   first=$(head -n 1 "$tmp/out" | tr -d '\r')
   if [ "$st" -ne "$want_status" ] || [ "${first#"$want_first"}" = "$first" ]; then
     echo "FAIL $prog $words: status $st (want $want_status), first line '$first'"; cat "$tmp/err"; fail=1
   fi
-  # DOS lines: CR LF ends, at most 79 columns (an 80th would wrap on the screen).
+  # DOS lines (--crlf keeps them): CR LF ends, at most 79 columns (an 80th
+  # would wrap on the screen).
   if [ "$words" = "/?" ] && ! python3 -c 'import sys
 d = open(sys.argv[1], "rb").read()
 sys.exit(0 if d.endswith(b"\r\n") and all(len(l) <= 79 and b"\n" not in l for l in d.split(b"\r\n")) else 1)' "$tmp/out"; then

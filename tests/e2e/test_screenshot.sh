@@ -36,7 +36,7 @@ while read -r want_status program args; do
 done <<'TABLE'
 0 park_console --disk 306:4:17
 89 toolkit_demo --keys y YESNO Park
-3 toolkit_demo --keys {Down}{Down}{Enter}
+124 toolkit_demo --keys {Down}{Down}{Enter}
 TABLE
 
 # The README's pictures are what scripts/screenshots.sh makes now.

@@ -10,13 +10,14 @@ fail=0
 bad() { echo "FAIL $*"; fail=1; }
 
 # name keys expected-status expected-stdout (printf format) args...
-# Keys are a --keys script; "-" types nothing.
+# Keys are a --keys script; "-" types nothing. Standard output as the DOS
+# program writes it (--crlf).
 check() {
   local name=$1 keys=$2 want_status=$3 want=$4
   shift 4
   local keyopt=(--keys "$keys")
   [ "$keys" = "-" ] && keyopt=(--keys "")
-  "$prog" --headless "${keyopt[@]}" --screen-dump "$tmp/dump" --screen-text "$tmp/text" "$@" \
+  "$prog" --headless --crlf "${keyopt[@]}" --screen-dump "$tmp/dump" --screen-text "$tmp/text" "$@" \
     >"$tmp/out" 2>"$tmp/err" </dev/null
   local status=$?
   [ "$status" -eq "$want_status" ] || bad "$name: status $status, want $want_status $(cat "$tmp/err")"
@@ -86,24 +87,49 @@ d = open(sys.argv[1], "rb").read()
 sys.exit(0 if d == bytes([176, 0x71]) * 2000 else 1)
 PY
 
-# Keys from standard input, raw bytes, when --keys is not given.
+# Keys from standard input, raw bytes, when --keys is not given; standard
+# output with Linux line ends.
 printf 'Fred\r' | "$prog" --headless PROMPT Name 20 >"$tmp/out" 2>"$tmp/err"
 [ $? -eq 13 ] || bad "stdin keys: status"
-printf '13\r\nFred\r\n' | cmp -s - "$tmp/out" || bad "stdin keys: stdout"
+printf '13\nFred\n' | cmp -s - "$tmp/out" || bad "stdin keys: stdout: $(od -c "$tmp/out" | head -3)"
 
-# Malformed command lines: the usage, 255.
-for args in "BOGUS" "PROMPT Name" "PROMPT Name wide" "PROMPTAT x Name 5" ""; do
-  [ -z "$args" ] && continue
+# Malformed command lines: what is wrong, then the usage, on standard error;
+# status 255, nothing on standard output.
+while IFS='|' read -r args fault; do
   # shellcheck disable=SC2086
-  "$prog" --headless --keys "" $args >"$tmp/out" 2>&1
+  "$prog" --headless --keys "" $args >"$tmp/out" 2>"$tmp/err"
   st=$?
   [ "$st" -eq 255 ] || bad "usage for '$args': status $st"
-  grep -q '^Usage: TKDEMO' "$tmp/out" || bad "usage for '$args': no usage text"
-done
+  [ -s "$tmp/out" ] && bad "usage for '$args': wrote to standard output"
+  [ "$(head -1 "$tmp/err")" = "$fault" ] || bad "usage for '$args': first line '$(head -1 "$tmp/err")', want '$fault'"
+  sed -n 2p "$tmp/err" | grep -q '^Usage: TKDEMO' || bad "usage for '$args': no usage text after the fault"
+done <<'EOF'
+BOGUS|TKDEMO: unknown command BOGUS
+PROMPT Name|TKDEMO: PROMPT needs prompt width
+PROMPT Name wide|TKDEMO: PROMPT: wide is not a number
+PROMPTAT x Name 5|TKDEMO: PROMPTAT: x is not a number
+MENU Title|TKDEMO: MENU needs title entry...
+MENU T 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21|TKDEMO: MENU takes at most 20 entries
+SERIAL 3 9600 10|TKDEMO: SERIAL: the port is 1 or 2
+EOF
 
-# Keys that run out: the harness ends the run.
-"$prog" --headless --keys "" YESNO "Sure" >/dev/null 2>"$tmp/err"
-[ $? -eq 3 ] || bad "keys run out: status"
+# The tool's own failures end with statuses no answer uses: a bad option
+# (125) before anything runs, keys that run out in a headless run (124).
+while read -r want keys args; do
+  [ "$keys" = "-" ] && keys=""
+  # shellcheck disable=SC2086
+  "$prog" --headless --keys "$keys" $args >"$tmp/out" 2>"$tmp/err"
+  st=$?
+  [ "$st" -eq "$want" ] || bad "'$args': status $st, want $want: $(cat "$tmp/err")"
+  [ "$(wc -l <"$tmp/err")" -eq 1 ] || bad "'$args': stderr should be one line: $(cat "$tmp/err")"
+done <<'EOF'
+125 x --bogus MENU T a b
+124 {Down} MENU T a b
+124 - YESNO Sure
+EOF
+
+# A menu of 20 entries (the most), the last one chosen.
+check "menu of 20" "{End}{Enter}" 20 '20\r\n' MENU T a b c d e f g h i j k l m n o p q r s t
 
 # The tour: every dialog in turn, the screen put back at the end.
 check "tour" "a{Up}{Esc}{Esc}{Esc}{Esc}yFred{Enter}!{Enter}Leeds{Enter}x" 0 \
@@ -112,6 +138,11 @@ blank_screen "tour"
 
 "$prog" --help >"$tmp/help" || bad "--help status"
 grep -q 'YESNO' "$tmp/help" || bad "--help has no demo commands"
+# The program's own usage and commands come before the machine options.
+[ "$(head -1 "$tmp/help")" = "Usage: toolkit_demo [OPTION]... [COMMAND [ARGUMENT]...]" ] ||
+  bad "--help starts with '$(head -1 "$tmp/help")'"
+[ "$(grep -n '^Commands' "$tmp/help" | cut -d: -f1)" -lt "$(grep -n '^Machine options' "$tmp/help" | cut -d: -f1)" ] ||
+  bad "--help: the commands do not come before the machine options"
 
 [ "$fail" -eq 0 ] && echo "toolkit_demo end-to-end: ok"
 exit "$fail"

@@ -23,7 +23,7 @@ tcp() {
   local status=$?
   wait "$pid" || bad "COM$com at $baud: $(cat "$tmp/peer")"
   [ "$status" -eq 0 ] || bad "COM$com at $baud: status $status $(cat "$tmp/err")"
-  printf '%d bytes echoed\r\n' "$count" | cmp -s - "$tmp/out" || bad "COM$com at $baud: $(cat "$tmp/out")"
+  printf '%d bytes echoed\n' "$count" | cmp -s - "$tmp/out" || bad "COM$com at $baud: $(cat "$tmp/out")"
 }
 tcp 1 115200 3000
 tcp 2 9600 500
@@ -35,11 +35,16 @@ timeout -k 5 60 "$prog" --headless --keys "" --serial1 "file:$tmp/in,$tmp/sent" 
   bad "file: status $? $(cat "$tmp/out")"
 { printf '>'; cat "$tmp/in"; } | cmp -s - "$tmp/sent" || bad "file: what was sent is not '>' and the input"
 
-# A line that stays silent: the echo gives up and says how many came.
+# A line that stays silent: the echo says on standard error how long it
+# waits, gives up, and says how many came; Esc ends the wait at once.
 : >"$tmp/empty"
-timeout -k 5 60 "$prog" --headless --keys "" --serial2 "file:$tmp/empty" SERIAL 2 9600 10 >"$tmp/out" 2>&1
-[ $? -eq 1 ] || bad "silent line: status"
-printf '0 bytes echoed\r\n' | cmp -s - "$tmp/out" || bad "silent line: $(cat "$tmp/out")"
+for keys in "" "{Esc}"; do
+  timeout -k 5 60 "$prog" --headless --keys "$keys" --serial2 "file:$tmp/empty" SERIAL 2 9600 10 >"$tmp/out" 2>"$tmp/err"
+  [ $? -eq 1 ] || bad "silent line, keys '$keys': status"
+  printf '0 bytes echoed\n' | cmp -s - "$tmp/out" || bad "silent line, keys '$keys': $(cat "$tmp/out")"
+  grep -qx 'COM2 at 9600 baud: each of 10 bytes is awaited up to 3 seconds; Esc ends' "$tmp/err" ||
+    bad "silent line, keys '$keys': stderr $(cat "$tmp/err")"
+done
 
 # Critical errors on drive A: the handler's box, Esc, the call fails (36h:
 # AL = FFh); the screen is given back.
@@ -49,8 +54,8 @@ crit() {  # name code keys want-stdout
   printf -- "$4" | cmp -s - "$tmp/out" || { bad "$1: stdout"; od -c "$tmp/out" | head -3; }
   [ -z "$(tr -d ' \n' <"$tmp/text")" ] || bad "$1: the screen was not given back"
 }
-crit "not ready" 02 "x{Esc}" '\aAX=36ff CF=0 flag=1\r\n'
-crit "write protected" 00 "{Esc}" '\aAX=36ff CF=0 flag=1\r\n'
+crit "not ready" 02 "x{Esc}" '\aAX=36ff CF=0 flag=1\n'
+crit "write protected" 00 "{Esc}" '\aAX=36ff CF=0 flag=1\n'
 "$prog" --headless --critical-error 02 --keys "{Esc}" --screen-text "$tmp/text" CRITICAL >/dev/null 2>&1
 "$prog" --headless --critical-error 02 --keys "" --screen-text "$tmp/text" CRITICAL >/dev/null 2>&1
 grep -q "Problem with diskette drive - please check: - Hit Esc" "$tmp/text" ||
@@ -62,20 +67,20 @@ grep -q "Problem with printer - please check: - Hit Esc" "$tmp/text" || bad "the
 # they answered is printed once the screen is back.
 "$prog" --headless --keys "yytAbc{Enter}wxyz{Enter}{Up}{Enter}" --screen-text "$tmp/text" >"$tmp/out" 2>"$tmp/err" ||
   bad "session: status $(cat "$tmp/err")"
-printf 'YESNO 89\r\nFIELD 13 AbcField text\r\nBLANK 13 XYZ\r\n' | cmp -s - "$tmp/out" || { bad "session: stdout"; od -c "$tmp/out" | head -4; }
+printf 'YESNO 89\nFIELD 13 AbcField text\nBLANK 13 XYZ\n' | cmp -s - "$tmp/out" || { bad "session: stdout"; od -c "$tmp/out" | head -4; }
 [ -z "$(tr -d ' \n' <"$tmp/text")" ] || bad "session: the screen was not given back"
 
 # Malformed options.
 for o in "--serial1 tcp:0" "--serial1 tcp:x" "--serial2 udp:5" "--serial1 file:" "--critical-error 0D" "--critical-error zz"; do
   # shellcheck disable=SC2086
   "$prog" $o --headless --keys "" >/dev/null 2>"$tmp/err"
-  [ $? -eq 2 ] || bad "$o: status"
+  [ $? -eq 125 ] || bad "$o: status"
   [ "$(wc -l <"$tmp/err")" -eq 1 ] || bad "$o: not one line of error"
 done
 # The serial terminal polls for Esc; once the keys have run out in a headless
-# run nothing can end it, so the run ends as a key wait does: status 3 and a
-# message, not a hang.
+# run nothing can end it, so the run ends as a key wait does: status 124 and
+# a message, not a hang.
 timeout -k 5 60 "$prog" --headless --keys "S" >/dev/null 2>"$tmp/err"
-[ $? -eq 3 ] || bad "serial terminal without keys: status"
+[ $? -eq 124 ] || bad "serial terminal without keys: status"
 grep -q 'no keys are left' "$tmp/err" || bad "serial terminal without keys: $(cat "$tmp/err")"
 exit $fail

@@ -248,7 +248,7 @@ fw_compare() {
     shift 3
     local status=0 cursor=()
     [[ -n $FW_CURSOR ]] && cursor=(--cursor "$FW_CURSOR")
-    "$program" --headless --firmware "$(fw_profile "$peer")" --screen-dump "$FW_DIR/linux.bin" \
+    "$program" --headless --crlf --firmware "$(fw_profile "$peer")" --screen-dump "$FW_DIR/linux.bin" \
         --trace "$FW_DIR/linux.trace" "${cursor[@]}" "$@" <"$FW_DIR/keys.bin" >"$FW_DIR/linux.txt" 2>"$FW_DIR/linux.err" ||
         status=$?
     grep '^INT 13 ' "$FW_DIR/linux.trace" >"$FW_DIR/linux13.trace"

@@ -41,7 +41,9 @@ for spec in "${cases[@]}"; do
     wait "$echo_peer" || fail "$name: peer: $(cat "$FW_DIR/peer.txt")"
     if [[ $FW_STATUS != 0 ]]; then
         fail "$name: $FW_REPORT"
-    elif [[ $(tr -d '\r' <"$FW_STDOUT") != "$count bytes echoed" ]]; then
+    # The loader records standard error with standard output: the line that
+    # says how long each byte is awaited comes first, the result last.
+    elif [[ $(tr -d '\r' <"$FW_STDOUT" | tail -n 1) != "$count bytes echoed" ]]; then
         fail "$name: the program says '$(cat "$FW_STDOUT")'"
     else
         echo "ok $name: $(cat "$FW_DIR/peer.txt")"

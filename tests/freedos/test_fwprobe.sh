@@ -20,6 +20,6 @@ freedos_put KEYS.BIN 'kx'
 freedos_cmd 'FWPROBE SEEK < KEYS.BIN > OUT.TXT'
 freedos_run || { echo "FAIL: the batch file did not run to its end" >&2; exit 1; }
 out=$(freedos_file OUT.TXT) || { echo "FAIL: FWPROBE.COM wrote nothing" >&2; exit 1; }
-"$BIN/fwprobe" --headless --keys kx --firmware seabios --disk "$FREEDOS_GEOMETRY" --critical-error 0C SEEK \
+"$BIN/fwprobe" --headless --crlf --keys kx --firmware seabios --disk "$FREEDOS_GEOMETRY" --critical-error 0C SEEK \
     >"$FREEDOS_DIR/linux.txt" 2>/dev/null
 probe_compare freedos "$out" "$FREEDOS_DIR/linux.txt"

@@ -28,7 +28,7 @@ cases=(
     '\033|toolkit_demo|TKDEMO.COM|MENU Files Open Browse Close'
     'ab\033|toolkit_demo|TKDEMO.COM|ERROR "Problem with diskette drive - please check"'
 )
-machine=(--headless --firmware seabios --disk "$FREEDOS_GEOMETRY")
+machine=(--headless --crlf --firmware seabios --disk "$FREEDOS_GEOMETRY")
 
 freedos_init
 freedos_copy "$DOS_BIN"/{PARKCON,PARKSCR,TKDEMO,VDUMP,VECPROBE}.COM

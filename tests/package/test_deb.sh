@@ -37,8 +37,9 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libncursesw6* ]] || fail "Depends lacks the terminal library: $depends"
 
-# The program from the package's /usr/bin, on a machine with one disk.
-want=$'\r\nLast track on drive No 1 is .. 305 - Parked at track 306\r\n\r\nOnly one hard drive installed .. \r\n'
+# The program from the package's /usr/bin, on a machine with one disk (Linux
+# line ends).
+want=$'\nLast track on drive No 1 is .. 305 - Parked at track 306\n\nOnly one hard drive installed .. \n'
 status=0
 got=$("$root/usr/bin/park_console" --disk 306:4:17; echo x) || status=$?
 [[ $status == 0 && ${got%x} == "$want" ]] || fail "park_console --disk 306:4:17: status $status, printed: $(od -c <<<"${got%x}" | head -5)"

@@ -134,4 +134,6 @@ int probe_main() {
 
 }  // namespace
 
-PC_PROGRAM(probe_main, "terminal_probe")
+PC_PROGRAM(probe_main, "terminal_probe",
+           "Usage: terminal_probe [OPTION]... [frame|keys|colours|exit|overflow]\n"
+           "Draws test screens for the terminal tests.\n")

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # park_screen in a real terminal (tmux), under several terminal types: the
 # window's glyphs, texts and colours at their rows and columns, the cursor,
-# a key typed, the final window left on the normal screen with the shell
+# a key typed, the final window left where it was drawn with the shell
 # prompt below, and the terminal given back in its normal mode, also when a
-# signal ends the key wait or the program crashes.
+# signal ends the key wait or the program crashes; a terminal of 80 x 24,
+# one too small, and scripts that redirect standard input or output.
 source "$SRC/tests/tmux/lib.sh"
 prog="$BIN/park_screen"
 top="┌$(printf '─%.0s' $(seq 39))┐"
 bottom="└$(printf '─%.0s' $(seq 39))┘"
 
 # The window while the program waits for its key, shown from screen row
-# $1 on (7 while running; higher rows after the end, on the normal screen).
+# $2 on (7, also after the end: the frame stays where it was drawn).
 check_window() {  # name first-row last-text
   local name=$1 r=$2
   expect_text "$name" "$top" "$r" 20
@@ -32,10 +33,10 @@ check_window() {  # name first-row last-text
 # title in bright white, "OFF" blinking, on the window background, which is
 # palette index 1: dark green (remapped) while the program runs, blue again
 # after it. On 256 colours the remapped green is xterm colour 22; on 8
-# colours the nearest of the eight is black, and bright is bold.
+# colours the nearest of the eight by hue, green, and bright is bold.
 for term in tmux-256color xterm-256color screen linux; do
   if [ $term = linux ] || [ $term = screen ]; then
-    border="fg=1 bg=0 bold=1" title="fg=7 bg=0 bold=1" after_bg="bg=4"
+    border="fg=1 bg=2 bold=1" title="fg=7 bg=2 bold=1" after_bg="bg=4"
   else
     border="fg=9 bg=22 bold=0" title="fg=15 bg=22 bold=0" after_bg="bg=4"
   fi
@@ -60,9 +61,10 @@ for term in tmux-256color xterm-256color screen linux; do
     continue
   fi
   read -r exit_row _ <<<"$(find_text "EXIT 0")"
-  # The final frame on the normal screen: the window ends right above the
-  # EXIT line (the blank rows below it are left out), the prompt follows.
-  check_window "$term after the end" $((exit_row - 11)) "  OK, you have been returned to DOS"
+  # The final frame where it was drawn; the shell goes on right below the
+  # window (the blank rows below it are left to it).
+  [ "$exit_row" = 18 ] || bad "$term: the shell goes on at row $exit_row, want 18"
+  check_window "$term after the end" 7 "  OK, you have been returned to DOS"
   style_at $((exit_row - 9)) 30 | grep -q "$after_bg" || bad "$term: window not blue after the end: $(style_at $((exit_row - 9)) 30)"
   wait_text 'sh$' $((exit_row + 1)) 1 || bad "$term: no shell prompt below the window"
   normal_terminal "$term"
@@ -115,26 +117,91 @@ else
 fi
 
 # A program that only writes to standard output leaves the terminal alone:
-# its lines stand as written, no screen is printed after them.
+# its lines go out as plain text, no screen is printed after them.
 start tmux-256color "$BIN/park_console"
 if wait_text "EXIT 0"; then
   expect_text "park_console" "Last track on drive No 1 is .. 614 - Parked at track 615" 2 1
   expect_text "park_console" "Last track on drive No 2 is .. 819 - Parked at track 820" 4 1
   expect_text "park_console" "EXIT 0" 5 1
+  # Plain lines: no colours, no padding to 80 columns after the text.
+  expect_style "park_console plain" 2 1 "fg=d bg=d bold=0 blink=0 reverse=0 underline=0"
+  [ -z "$(awk -F'\t' '$1 == 2 && $2 > 57' "$tmp/cells")" ] || bad "park_console: row 2 is padded past its text"
   normal_terminal "park_console"
 else
   bad "park_console: no 'EXIT 0'"
 fi
 
-# Standard input not the terminal: no presenter; the key wait finds no key,
-# the program ends with status 3 and says why.
-start tmux-256color "$prog" "</dev/null"
-if wait_text "EXIT 3"; then
-  [ -n "$(find_text "park_screen: the program waits for a key and no keys are left")" ] ||
-    bad "stdin /dev/null: no message"
-  normal_terminal "stdin /dev/null"
+# 80 x 24: the whole window (the blank row 25 is the one left out); a key
+# ends the program, the window stays.
+SIZE_Y=24 start tmux-256color "$prog"
+if wait_text "Hit any key for DOS, or SWITCH OFF" 16 22; then
+  check_window "80 x 24" 7 "Hit any key for DOS, or SWITCH OFF"
+  T send-keys x
+  wait_text "EXIT 0" || bad "80 x 24: the program did not end after a key"
+  check_window "80 x 24 after the end" 7 "  OK, you have been returned to DOS"
+  normal_terminal "80 x 24"
 else
-  bad "stdin /dev/null: no 'EXIT 3'"
+  bad "80 x 24: no window"
+  cat "$tmp/plain"
+fi
+
+# Too small to show the screen: the notice; Ctrl-C or Esc ends the wait at
+# once (status 130, a message), the terminal given back.
+for case in "C-c 130 Ctrl-C" "Escape 130 Esc"; do
+  read -r key status name <<<"$case"
+  SIZE_X=60 SIZE_Y=20 start tmux-256color "$prog"
+  wait_text "or press Esc or Ctrl-C to end the program." || { bad "60 x 20 $name: no notice"; continue; }
+  T send-keys "$key"
+  wait_text "EXIT $status" || { bad "60 x 20 $name: no 'EXIT $status'"; cat "$tmp/plain"; continue; }
+  [ -n "$(find_text "park_screen: ended by $name at the terminal-size notice")" ] || bad "60 x 20 $name: no message"
+  normal_terminal "60 x 20 $name"
+done
+
+# Standard input or output redirected: the screen is still drawn on the
+# terminal and the key comes from it; standard output carries only what the
+# program writes there (park_screen: nothing).
+for redirect in "</dev/null" ">$tmp/out"; do
+  rm -f "$tmp/out"
+  start tmux-256color "$prog" "$redirect"
+  if wait_text "Hit any key for DOS, or SWITCH OFF" 16 22; then
+    T send-keys x
+    wait_text "EXIT 0" || bad "$redirect: the program did not end after a key"
+    [ "$redirect" = "</dev/null" ] || [ ! -s "$tmp/out" ] || bad "$redirect: standard output: $(od -c "$tmp/out" | head -3)"
+    normal_terminal "$redirect"
+  else
+    bad "$redirect: no window"
+    cat "$tmp/plain"
+  fi
+done
+
+# A script asks a question: the box on the terminal, y answers without
+# Enter, the capture holds 89 without CR, the status is 89.
+cat >"$tmp/ask.sh" <<'SH'
+ans=$("$1" YESNO "Park the heads")
+st=$?
+printf '%s' "$ans" | od -An -c | tr -s ' ' >"$2"
+exit $st
+SH
+start tmux-256color sh "$tmp/ask.sh" "$BIN/toolkit_demo" "$tmp/answer"
+if wait_text "Park the heads"; then
+  [ -n "$(find_text "Y/N")" ] || bad "YESNO: no Y/N in the box"
+  T send-keys y
+  wait_text "EXIT 89" || { bad "YESNO: no 'EXIT 89'"; cat "$tmp/plain"; }
+  [ "$(cat "$tmp/answer")" = " 8 9" ] || bad "YESNO: the capture is '$(cat "$tmp/answer")', want '8 9'"
+  normal_terminal "YESNO"
+else
+  bad "YESNO: no box"
+  cat "$tmp/plain"
+fi
+
+# TERM=dumb cannot address the cursor: headless, with a note, once the
+# program needs the screen (here: the key wait, with no keys left).
+start dumb "$prog" "</dev/null"
+if wait_text "EXIT 124"; then
+  [ -n "$(find_text "park_screen: the terminal type dumb cannot move the cursor; running headless")" ] ||
+    bad "dumb: no note"
+else
+  bad "dumb: no 'EXIT 124'"
   cat "$tmp/plain"
 fi
 

@@ -2,7 +2,9 @@
 # The emulated screen in a real terminal (tmux): the 16 colours on the 8
 # backgrounds, blink, a palette index remapped while the program runs, the
 # monochrome adapter's renditions, the cursor hidden by its shape, line
-# drawing where the locale is not UTF-8, and a terminal smaller than 80 x 25.
+# drawing where the locale is not UTF-8, and a terminal smaller than 80 x 24.
+# Light grey on black, the screen's usual colours, is drawn in the
+# terminal's default colours (fg=d bg=d).
 source "$SRC/tests/tmux/lib.sh"
 probe="$BIN/terminal_probe"
 ansi() { echo $((($1 & 10) | (($1 & 1) << 2) | (($1 & 4) >> 2))); }
@@ -14,8 +16,10 @@ for term in tmux-256color linux; do
     for f in $(seq 0 15); do
       if [ $term = linux ]; then
         want="fg=$(ansi $((f & 7))) bg=$(ansi $b) bold=$((f >> 3))"
+        [ "$b" = 0 ] && [ $((f & 7)) = 7 ] && want="fg=d bg=d bold=$((f >> 3))"
       else
         want="fg=$(ansi $f) bg=$(ansi $b) bold=0"
+        [ "$b" = 0 ] && [ "$f" = 7 ] && want="fg=d bg=d bold=0"
       fi
       expect_style "$term colour $b/$f" $((1 + b)) $((1 + 2 * f)) "$want blink=0 reverse=0 underline=0"
     done
@@ -38,13 +42,13 @@ done
 # Monochrome: attributes as the monochrome adapter shows them.
 start tmux-256color "$probe" --display mda colours
 if wait_text "WAITING" 20 1; then
-  expect_style "mda normal" 11 1 "fg=7 bg=0 bold=0 blink=0 reverse=0 underline=0"
-  expect_style "mda bright" 12 1 "fg=7 bg=0 bold=1 blink=0 reverse=0 underline=0"
-  expect_style "mda reverse" 13 1 "fg=7 bg=0 bold=0 blink=0 reverse=1 underline=0"
-  expect_style "mda underline" 14 1 "fg=7 bg=0 bold=0 blink=0 reverse=0 underline=1"
+  expect_style "mda normal" 11 1 "fg=d bg=d bold=0 blink=0 reverse=0 underline=0"
+  expect_style "mda bright" 12 1 "fg=d bg=d bold=1 blink=0 reverse=0 underline=0"
+  expect_style "mda reverse" 13 1 "fg=d bg=d bold=0 blink=0 reverse=1 underline=0"
+  expect_style "mda underline" 14 1 "fg=d bg=d bold=0 blink=0 reverse=0 underline=1"
   expect_style "mda invisible" 15 1 "fg=0 bg=0 bold=0 blink=0 reverse=0 underline=0"
-  expect_style "mda blinking bright" 10 1 "fg=7 bg=0 bold=1 blink=1 reverse=0 underline=0"
-  expect_style "mda colour 2 on 1" 2 5 "fg=7 bg=0 bold=0 blink=0 reverse=0 underline=0"
+  expect_style "mda blinking bright" 10 1 "fg=d bg=d bold=1 blink=1 reverse=0 underline=0"
+  expect_style "mda colour 2 on 1" 2 5 "fg=d bg=d bold=0 blink=0 reverse=0 underline=0"
 else
   bad "mda: no grid"
 fi
@@ -82,12 +86,13 @@ else
   bad "C locale: no window"
 fi
 
-# Too small: a notice, keys typed meanwhile dropped; the program goes on
-# once the terminal is 80 x 25.
+# Too small: a notice that says which keys still work, keys typed meanwhile
+# dropped; the program goes on once the terminal is 80 x 24.
 SIZE_X=70 SIZE_Y=20 start tmux-256color "$BIN/park_screen"
-if wait_text "This program needs 80 x 25."; then
+if wait_text "This program needs at least 80 x 24."; then
+  [ -n "$(find_text "or press Esc or Ctrl-C to end the program.")" ] || bad "small: the notice names no keys"
   T send-keys x
-  T resize-window -x 80 -y 25
+  T resize-window -x 80 -y 24
   if wait_text "Hit any key for DOS, or SWITCH OFF" 16 22; then
     [ -z "$(find_text "EXIT")" ] || bad "small: a key typed while too small ended the wait"
     T send-keys y

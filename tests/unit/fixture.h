@@ -3,6 +3,7 @@
 
 #include "platform/emu/machine.h"
 #include "platform/screen.h"
+#include "printers.h"
 
 #include <gtest/gtest.h>
 

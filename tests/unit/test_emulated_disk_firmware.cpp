@@ -11,16 +11,6 @@ namespace {
 
 using emu::Firmware;
 
-const char* name(Firmware f) {
-    switch (f) {
-        case Firmware::strict: return "strict";
-        case Firmware::dosbox: return "dosbox";
-        case Firmware::seabios: return "seabios";
-        case Firmware::bochs: return "bochs";
-    }
-    return "?";
-}
-
 constexpr Firmware all[] = {Firmware::strict, Firmware::dosbox, Firmware::seabios, Firmware::bochs};
 
 }  // namespace
@@ -75,8 +65,7 @@ TEST_F(DiskFirmware, ParametersReplyOfOneDisk) {
         {{65535, 255, 63}, Firmware::bochs, 0xFFFF, 0xFE01},  // heads cannot double
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(name(c.firmware)) + " " + std::to_string(c.disk.cylinders) + "/" +
-                     std::to_string(c.disk.heads));
+        SCOPED_TRACE(testing::Message() << c.firmware << " " << c.disk.cylinders << "/" << c.disk.heads);
         boot_with(c.firmware, {c.disk});
         const RegisterBlock r = call13(0x08A5, 0xD8E9, 0xFA80);
         EXPECT_EQ(r.carry, 0);
@@ -101,7 +90,7 @@ TEST_F(DiskFirmware, MissingDriveAndDiskCount) {
                           {Firmware::seabios, 0x01, 1, 0},
                           {Firmware::bochs, 0x01, 1, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(name(c.firmware));
+        SCOPED_TRACE(c.firmware);
         boot_with(c.firmware, {{615, 4, 17}});
         EXPECT_EQ(pc::peek_byte(0x40, 0x75), c.bda_one);
         // Drive 81h is not there: AH and the carry, every other register as it was.
@@ -139,7 +128,7 @@ TEST_F(DiskFirmware, SeekReplies) {
         {615, Firmware::bochs, 0x0000, 0, 0},    {1023, Firmware::bochs, 0x0000, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(name(c.firmware)) + " to " + std::to_string(c.cylinder));
+        SCOPED_TRACE(testing::Message() << c.firmware << " to " << c.cylinder);
         boot_with(c.firmware, {{615, 4, 17}});
         const auto cx = static_cast<uint16_t>(((c.cylinder & 0x300U) >> 2U) | ((c.cylinder & 0xFFU) << 8U));
         const RegisterBlock r = call13(0x0C00, cx, 0x0380);
@@ -166,7 +155,7 @@ TEST_F(DiskFirmware, DiskTypeOfTheRealFirmwares) {
         {{615, 4, 17}, Firmware::strict, 0x01A5, 0xD8E9, 0xFA80, 1},   // refused
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(name(c.firmware));
+        SCOPED_TRACE(c.firmware);
         boot_with(c.firmware, {c.disk});
         const RegisterBlock r = call13(0x15A5, 0xD8E9, 0xFA80);
         EXPECT_EQ(r.ax, c.ax);
@@ -180,7 +169,7 @@ TEST_F(DiskFirmware, DiskTypeOfTheRealFirmwares) {
 
 TEST_F(DiskFirmware, DiskErrorOverridesEveryProfile) {
     for (const Firmware f : all) {
-        SCOPED_TRACE(name(f));
+        SCOPED_TRACE(f);
         boot_with(f, {{615, 4, 17}}, 0x40);
         RegisterBlock r = call13(0x0800, 0, 0x0080);
         EXPECT_EQ(r.carry, 1);

@@ -59,7 +59,7 @@ TEST_F(VideoDos, TeletypeAtTheLastCellScrollsThePage) {
                                                        {emu::Firmware::seabios, 0x07},
                                                        {emu::Firmware::bochs, 0x17}};
     for (const auto& [firmware, new_attribute] : cases) {
-        SCOPED_TRACE(testing::Message() << "firmware " << int(firmware));
+        SCOPED_TRACE(testing::Message() << "firmware " << firmware);
         emu::Config config;
         config.firmware = firmware;
         boot(config);
@@ -94,7 +94,7 @@ TEST_F(VideoDos, ModeSevenAndThreeOnEachDisplay) {
         {emu::Display::hercules, 3, 7, 0xB000, true}, {emu::Display::mda, 7, 7, 0xB000, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "display " << int(c.display) << " mode " << int{c.asked});
+        SCOPED_TRACE(testing::Message() << "display " << c.display << " mode " << int{c.asked});
         emu::Config config;
         config.display = c.display;
         boot(config);
@@ -130,7 +130,7 @@ TEST_F(VideoDos, RowsByteAndCtrlBreakAtStart) {
         {emu::Display::cga, emu::Firmware::dosbox, 24, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "display " << int(c.display) << " firmware " << int(c.firmware));
+        SCOPED_TRACE(testing::Message() << "display " << c.display << " firmware " << c.firmware);
         emu::Config config;
         config.display = c.display;
         config.firmware = c.firmware;

@@ -4,19 +4,30 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
+
+namespace {
+
+// format_text through its va_list form, where the compiler does not check the
+// format: some formats below are wrong on purpose.
+std::string f(const char* format, ...) {
+    char b[80];
+    va_list args;
+    va_start(args, format);
+    format_text_v(b, sizeof b, format, args);
+    va_end(args);
+    return b;
+}
+
+}  // namespace
 
 TEST(FormatText, Conversions) {
     struct Case {
         std::string expected;
         std::string got;
-    };
-    char b[80];
-    auto f = [&b](auto... args) {
-        format_text(b, sizeof b, args...);
-        return std::string(b);
     };
     const std::vector<Case> cases{
         {"Last track on drive No 1 is .. 614", f("Last track on drive No %x is .. %u", 1U, 614U)},

@@ -29,7 +29,7 @@ TEST_F(Keyboard, BreakOnAndOffSetTheDosFlagOutright) {
         EXPECT_EQ(m().break_checking, c.after);
         const auto calls = m().calls_to(0x21);
         ASSERT_EQ(calls.size(), 2U);
-        for (const emu::CallRecord& call : calls) EXPECT_EQ(call.in.ax, 0x3301);
+        for (const emu::CallRecord& call : calls) EXPECT_EQ(call.in.ax, 0x3301) << call;
         EXPECT_EQ(calls[1].in.dl(), c.after ? 1 : 0);
     }
 }

@@ -174,7 +174,7 @@ TEST_F(MessageBox, ErrorBoxReadsEveryByteUntilEscWithoutASound) {
         EXPECT_EQ(m().beeps, 1);  // the box's own beep, before it waits
         // Only console input without echo (07h) and the beep (06h) reach DOS.
         for (const emu::CallRecord& call : m().calls_to(0x21))
-            EXPECT_TRUE(call.in.ah() == 0x07 || call.in.ah() == 0x06);
+            EXPECT_TRUE(call.in.ah() == 0x07 || call.in.ah() == 0x06) << call;
     }
 }
 

@@ -39,11 +39,7 @@ class ParkEngineTest : public MachineTest {
     // Runs the whole sequence and lists its events.
     std::vector<ParkEvent> run() {
         std::vector<ParkEvent> events;
-        park_sequence_start(park_state);
-        for (ParkEvent e = park_sequence_next(park_state);; e = park_sequence_next(park_state)) {
-            events.push_back(e);
-            if (e == ParkEvent::finished || events.size() > 20) break;
-        }
+        park_sequence(park_state, [&events](ParkEvent e) { events.push_back(e); });
         return events;
     }
     static emu::Config disks(std::vector<emu::Disk> d) {
@@ -81,7 +77,7 @@ TEST_F(ParkEngineTest, RegistersHandedToTheFirmware) {
     // Each seek: AH=0Ch, DL=drive, CX=park cylinder, and the DH, AL, BX, SI,
     // DI of the parameters reply before it.
     for (size_t i : {1U, 3U}) {
-        SCOPED_TRACE(i);
+        SCOPED_TRACE(testing::Message() << "reply " << calls[i - 1] << ", seek " << calls[i]);
         const RegisterBlock& reply = calls[i - 1].out;
         const RegisterBlock& seek = calls[i].in;
         EXPECT_EQ(seek.ah(), 0x0C);
@@ -118,44 +114,44 @@ TEST_F(ParkEngineTest, EventsByDriveCountAndReply) {
         uint8_t bios_disk_count = 0;  // written to 0040:0075 after boot when not 0
     };
     const std::vector<Case> cases{
-        {"one drive", {{615, 4, 17}}, {E::queried, E::parked, E::one_drive, E::finished}, 2},
+        {"one drive", {{615, 4, 17}}, {E::queried, E::parked, E::one_drive}, 2},
         {"two drives",
          {{615, 4, 17}, {820, 6, 26}},
-         {E::queried, E::parked, E::next_drive, E::queried, E::parked, E::finished},
+         {E::queried, E::parked, E::next_drive, E::queried, E::parked},
          4},
         // Three drives: the first two are parked and no one-drive notice.
         {"three drives",
          {{615, 4, 17}, {820, 6, 26}, {306, 4, 17}},
-         {E::queried, E::parked, E::next_drive, E::queried, E::parked, E::finished},
+         {E::queried, E::parked, E::next_drive, E::queried, E::parked},
          4},
         // No drive answers: nothing is reported or sought.
-        {"no drive", {}, {E::no_drive, E::finished}, 1},
-        {"no drive, real firmware", {}, {E::no_drive, E::finished}, 1, emu::Firmware::seabios},
+        {"no drive", {}, {E::no_drive}, 1},
+        {"no drive, real firmware", {}, {E::no_drive}, 1, emu::Firmware::seabios},
         // A seek the firmware refuses is not a park; the sequence goes on.
         {"seeks refused",
          {{615, 4, 17}, {820, 6, 26}},
-         {E::queried, E::not_parked, E::next_drive, E::queried, E::not_parked, E::finished},
+         {E::queried, E::not_parked, E::next_drive, E::queried, E::not_parked},
          4,
          emu::Firmware::dosbox},
         // Every call fails with AH=80h (time-out) but returns good registers:
         // the parameters are taken as they stand, the seeks are not parks.
         {"carry with good registers",
          {{615, 4, 17}, {820, 6, 26}},
-         {E::queried, E::not_parked, E::next_drive, E::queried, E::not_parked, E::finished},
+         {E::queried, E::not_parked, E::next_drive, E::queried, E::not_parked},
          4,
          emu::Firmware::strict,
          0x80},
         // Two drives reported, the second silent: not sought.
         {"second drive silent",
          {{615, 4, 17}},
-         {E::queried, E::parked, E::next_drive, E::no_answer, E::finished},
+         {E::queried, E::parked, E::next_drive, E::no_answer},
          3,
          emu::Firmware::bochs,
          {},
          2},
         {"second drive silent, strict",
          {{615, 4, 17}},
-         {E::queried, E::parked, E::next_drive, E::no_answer, E::finished},
+         {E::queried, E::parked, E::next_drive, E::no_answer},
          3,
          emu::Firmware::strict,
          {},
@@ -177,21 +173,37 @@ TEST_F(ParkEngineTest, EventsByDriveCountAndReply) {
     }
 }
 
-TEST_F(ParkEngineTest, TwoStatesKeepTheirOwnPlaceInTheSequence) {
-    boot(disks({{615, 4, 17}}));
+TEST_F(ParkEngineTest, EachReportSeesItsStepOnTheStateGiven) {
+    boot(disks({{615, 4, 17}, {820, 6, 26}}));
     ParkState a{};
-    ParkState b{};
-    park_sequence_start(a);
-    EXPECT_EQ(park_sequence_next(a), ParkEvent::queried);
-    park_sequence_start(b);
-    EXPECT_EQ(park_sequence_next(a), ParkEvent::parked);
-    EXPECT_EQ(park_sequence_next(b), ParkEvent::queried);
-    EXPECT_EQ(park_sequence_next(a), ParkEvent::one_drive);
-    EXPECT_EQ(park_sequence_next(b), ParkEvent::parked);
-    // Drive 80h was queried twice and sought twice, in that interleaving.
-    std::vector<uint8_t> functions;
-    for (const emu::CallRecord& c : m().calls_to(0x13)) functions.push_back(c.in.ah());
-    EXPECT_EQ(functions, (std::vector<uint8_t>{0x08, 0x0C, 0x08, 0x0C}));
+    struct Seen {
+        ParkEvent event;
+        uint8_t drive;
+        uint16_t cylinder;
+    };
+    std::vector<Seen> seen;
+    park_sequence(a, [&](ParkEvent e) { seen.push_back({e, a.drive, a.cylinder}); });
+    using E = ParkEvent;
+    const std::vector<Seen> expected{{E::queried, 0x80, 614},
+                                     {E::parked, 0x80, 615},
+                                     {E::next_drive, 0x81, 615},
+                                     {E::queried, 0x81, 819},
+                                     {E::parked, 0x81, 820}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].event, expected[i].event);
+        EXPECT_EQ(seen[i].drive, expected[i].drive);
+        EXPECT_EQ(seen[i].cylinder, expected[i].cylinder);
+    }
+    // The program's own state is left alone; the firmware saw the two
+    // drives queried and sought in turn.
+    EXPECT_EQ(park_state.drive, 0x80);
+    EXPECT_EQ(park_state.cylinder, 0);
+    std::vector<uint16_t> calls;
+    for (const emu::CallRecord& c : m().calls_to(0x13))
+        calls.push_back(static_cast<uint16_t>((c.in.ax & 0xFF00U) | c.in.dl()));
+    EXPECT_EQ(calls, (std::vector<uint16_t>{0x0880, 0x0C80, 0x0881, 0x0C81}));
 }
 
 TEST_F(ParkEngineTest, LastEncodableCylinderIsNotWrappedToZero) {

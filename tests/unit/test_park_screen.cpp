@@ -220,7 +220,7 @@ TEST_F(ParkScreen, PaletteIndexOneRemappedOnlyOnEgaAndVgaAndBlueAgainAtTheEnd) {
                           {emu::Display::mda, false},
                           {emu::Display::hercules, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.display));
+        SCOPED_TRACE(c.display);
         run(machine(c.display, {{615, 4, 17}}));
         std::vector<emu::CallRecord> palette_calls;
         for (const emu::CallRecord& call : m().calls_to(0x10))

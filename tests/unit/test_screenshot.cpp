@@ -264,7 +264,7 @@ TEST_F(ScreenPicture, ColoursFollowThePaletteAndBlinkKeepsDarkBackgrounds) {
     } displays[] = {
         {emu::Display::vga, {0, 0, 255}}, {emu::Display::ega, {0, 0, 255}}, {emu::Display::cga, {0, 170, 0}}};
     for (const auto& d : displays) {
-        SCOPED_TRACE(static_cast<int>(d.display));
+        SCOPED_TRACE(d.display);
         emu::Config config;
         config.display = d.display;
         boot(config);
@@ -284,7 +284,7 @@ TEST_F(ScreenPicture, ColoursFollowThePaletteAndBlinkKeepsDarkBackgrounds) {
 // dot row, all nine dots), invisible.
 TEST_F(ScreenPicture, MonochromeRenditions) {
     for (const emu::Display display : {emu::Display::mda, emu::Display::hercules}) {
-        SCOPED_TRACE(static_cast<int>(display));
+        SCOPED_TRACE(display);
         emu::Config config;
         config.display = display;
         boot(config);

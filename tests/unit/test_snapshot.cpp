@@ -68,7 +68,7 @@ TEST_F(Snapshot, EveryCopyUsesTheSegmentOfTheDisplay) {
                           {emu::Display::mda, 0xB000, 0xB800},
                           {emu::Display::hercules, 0xB000, 0xB800}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.display));
+        SCOPED_TRACE(c.display);
         boot_display(c.display);
         ASSERT_EQ(m().text_segment(), c.segment);
         paint_pattern();
@@ -155,7 +155,7 @@ TEST_F(Snapshot, CursorShapeIsReadHiddenAndRestored) {
         uint16_t boot_shape;
     };
     for (const Case c : {Case{emu::Display::vga, 0x0607}, Case{emu::Display::mda, 0x0607}}) {
-        SCOPED_TRACE(static_cast<int>(c.display));
+        SCOPED_TRACE(c.display);
         boot_display(c.display);
         // start_toolkit has read the shape; the call is INT 10h AH=03h, page 0.
         saved_cursor_shape = 0;

@@ -38,7 +38,7 @@ TEST(TerminalColours, NearestTerminalColour) {
         {"bright red from the DAC: cube red", {255, 0, 0}, 256, true, {196, false}},
         {"dark green 10h of 3Fh", {0, 65, 0}, 256, false, {22, false}},
         {"mid grey on the grey ramp", {128, 128, 128}, 256, true, {244, false}},
-        {"dark green on 16 colours: black", {0, 65, 0}, 16, false, {0, false}},
+        {"dark green on 16 colours stays green", {0, 65, 0}, 16, false, {2, false}},
         {"dark grey on 16 colours", {85, 85, 85}, 16, true, {8, false}},
         {"bright white foreground on 8 colours: bold", {255, 255, 255}, 8, true, {7, true}},
         {"bright white background on 8 colours: white", {255, 255, 255}, 8, false, {7, false}},
@@ -48,6 +48,45 @@ TEST(TerminalColours, NearestTerminalColour) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(host::nearest_terminal_colour(c.colour, c.count, c.foreground), c.want);
+    }
+}
+
+// On 8 colours every colour goes to the nearest by hue, then brightness:
+// the standard 16 to themselves (bright ones as bold foregrounds, their dark
+// selves as backgrounds), colours off the standard ones to the colour of
+// their hue, greys and colours without a clear hue to a grey.
+TEST(TerminalColours, EightColourTerminalsKeepTheHue) {
+    for (int bios = 0; bios < 16; ++bios) {
+        SCOPED_TRACE(bios);
+        const Rgb c = host::standard_colour(bios);
+        EXPECT_EQ(host::nearest_terminal_colour(c, 8, true),
+                  (TermColour{host::ansi_from_bios(bios & 7), bios >= 8}));
+        if (bios < 8) {
+            EXPECT_EQ(host::nearest_terminal_colour(c, 8, false),
+                      (TermColour{host::ansi_from_bios(bios), false}));
+        }
+    }
+    struct Case {
+        const char* what;
+        Rgb colour;
+        TermColour foreground, background;
+    };
+    const Case cases[] = {
+        {"the park window's dark green", {0, 65, 0}, {2, false}, {2, false}},
+        {"a very dark blue", {0, 0, 48}, {4, false}, {4, false}},
+        {"almost black", {20, 20, 30}, {0, false}, {0, false}},
+        {"a light grey", {200, 200, 200}, {7, false}, {7, false}},
+        {"a pale grey-blue", {180, 180, 200}, {7, false}, {7, false}},
+        {"orange", {255, 128, 0}, {3, false}, {3, false}},
+        {"pink", {255, 170, 170}, {1, true}, {1, false}},
+        {"bright yellow as a background: brown", {255, 255, 85}, {3, true}, {3, false}},
+        {"white as a background: grey", {255, 255, 255}, {7, true}, {7, false}},
+        {"a dark cyan", {0, 100, 110}, {6, false}, {6, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(host::nearest_terminal_colour(c.colour, 8, true), c.foreground);
+        EXPECT_EQ(host::nearest_terminal_colour(c.colour, 8, false), c.background);
     }
 }
 

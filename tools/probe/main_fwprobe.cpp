@@ -332,4 +332,7 @@ int fwprobe_main() {
 
 }  // namespace
 
-PC_PROGRAM(fwprobe_main, "fwprobe")
+PC_PROGRAM(fwprobe_main, "fwprobe",
+           "Usage: fwprobe [OPTION]...\n"
+           "Prints the firmware and DOS replies the park programs rely on, one line per\n"
+           "call.\n")

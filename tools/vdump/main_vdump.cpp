@@ -20,4 +20,7 @@ int vdump_main() {
 
 }  // namespace
 
-PC_PROGRAM(vdump_main, "vdump")
+PC_PROGRAM(vdump_main, "vdump",
+           "Usage: vdump [OPTION]...\n"
+           "Writes the visible text page (4000 bytes: character, attribute) to standard\n"
+           "output.\n")

@@ -1,0 +1,56 @@
+// pc::firmware_interrupt of the PC layer in real mode, in 16-bit code (the
+// compiler's -m16 code would pay an operand-size prefix on most of it).
+//
+// Called as the compiler calls (-mregparm=3, 32-bit near call): AL = the
+// interrupt number, DX = the in block, CX = the out block; returns AX = the
+// flags as the interrupt left them, every other register as it was. The
+// blocks are read and written by offset (RegisterBlock in platform/pc.h:
+// ax +0, bx +2, cx +4, dx +6, si +8, di +10, carry +12).
+//
+// The vector is called where it lies in the interrupt table, as the INT
+// instruction does (flags pushed, interrupts off, far call; the routine
+// returns with IRET or RETF 2): one routine for every interrupt number, and
+// a hook in the table is honoured. The routine may change BP, DS and ES.
+    .code16
+    .section .text.pc_firmware_interrupt, "ax"
+    .globl _ZN2pc18firmware_interruptEhRK13RegisterBlockRS0_
+_ZN2pc18firmware_interruptEhRK13RegisterBlockRS0_:
+    pushal
+    pushw %es
+    pushw %ds
+    pushw %cx               // the out block, taken back first after the call
+    movb $0, %ah
+    shlw $2, %ax
+    xchgw %ax, %bp          // FS:BP = 0000:number*4, the vector
+    pushw $0
+    popw %fs
+    movw %dx, %bx
+    movw 0(%bx), %ax
+    movw 4(%bx), %cx
+    movw 6(%bx), %dx
+    movw 8(%bx), %si
+    movw 10(%bx), %di
+    movw 2(%bx), %bx
+    pushfw
+    cli
+    lcallw *%fs:(%bp)
+    // From here to the end nothing changes the flags but CLD.
+    movw %bx, %bp
+    popw %bx
+    popw %ds
+    movw %ax, 0(%bx)
+    movw %bp, 2(%bx)
+    movw %cx, 4(%bx)
+    movw %dx, 6(%bx)
+    movw %si, 8(%bx)
+    movw %di, 10(%bx)
+    setc %dl
+    movb $0, %dh
+    movw %dx, 12(%bx)
+    popw %es
+    popal
+    pushfw
+    cld
+    popw %ax
+    retl
+    .section .note.GNU-stack, "", @progbits
