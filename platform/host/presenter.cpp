@@ -256,6 +256,14 @@ bool blank_row(const emu::Machine& m, int row) {
     return true;
 }
 
+// Two rows with the same characters in the same attributes.
+bool same_row(const emu::Machine& m, int a, int b) {
+    for (int column = 1; column <= screen_columns; ++column)
+        if (m.char_at(a, column) != m.char_at(b, column) || m.attr_at(a, column) != m.attr_at(b, column))
+            return false;
+    return true;
+}
+
 // Writes all of bytes to fd (a terminal), however the writes are split.
 void write_string(int fd, const std::string& bytes) { write_fd(fd, bytes.data(), bytes.size()); }
 
@@ -724,6 +732,16 @@ RowView choose_rows(const emu::Machine& machine, int terminal_rows, int& top) {
     consider(screen_rows);
     consider(1);
     for (int row = screen_rows - 1; row > 1; --row) consider(row);
+    // Then a row that repeats the one above (a backdrop's pattern): one of
+    // the two shows what both did.
+    for (int row = screen_rows; row > 1 && found < hide; --row) {
+        if (hidden[static_cast<size_t>(row)] || hidden[static_cast<size_t>(row - 1)] || row == cursor)
+            continue;
+        if (same_row(machine, row, row - 1)) {
+            hidden[static_cast<size_t>(row)] = true;
+            ++found;
+        }
+    }
     if (found == hide) {
         int line = 0;
         for (int row = 1; row <= screen_rows; ++row)

@@ -46,10 +46,11 @@ std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, std::s
 // Which of the 25 emulated rows a terminal of terminal_rows rows shows, top
 // to bottom (entries past the count are 0). With 25 rows or more, all of
 // them. With fewer, blank rows (nothing but blanks, one background) are left
-// out, row 25 first, then row 1, then from the bottom up, but not the row of
-// a visible cursor; when too few rows are blank, a run of rows that holds the
-// cursor, starting at top or moved just enough to show the cursor. Returns
-// the rows and the count; top is updated to the run's first row.
+// out, row 25 first, then row 1, then from the bottom up, then rows that
+// repeat the row above, but not the row of a visible cursor; when too few
+// such rows are found, a run of rows that holds the cursor, starting at top
+// or moved just enough to show the cursor. Returns the rows and the count;
+// top is updated to the run's first row.
 struct RowView {
     std::array<int, 25> rows{};
     int count = 0;

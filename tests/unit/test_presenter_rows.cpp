@@ -1,6 +1,6 @@
 // Which rows of the emulated screen a terminal of fewer than 25 rows shows:
-// a blank row left out where there is one (not the cursor's), else a run of
-// rows that follows the cursor.
+// a blank row left out where there is one (not the cursor's), else a row
+// that repeats the one above, else a run of rows that follows the cursor.
 #include "platform/host/presenter.h"
 #include "tests/unit/fixture.h"
 
@@ -65,9 +65,20 @@ TEST_F(PresenterRows, ABlankRowIsLeftOut) {
     }
 }
 
-// No blank row: the view moves just enough to keep the cursor in it.
-TEST_F(PresenterRows, WithoutABlankRowTheViewFollowsTheCursor) {
-    screen(run(1, 25), 1);
+// No blank row, but a row that repeats the one above: that one goes.
+TEST_F(PresenterRows, ARepeatedRowIsLeftOutWhenNoneIsBlank) {
+    screen(run(1, 25), 12);                                        // rows 1 to 25 alike, 'x' in column 11
+    m().write8(emu::Machine::linear(0xB800, 24 * 160 + 40), 'y');  // row 25 differs from row 24
+    int top = 1;
+    EXPECT_EQ(shown(24, top), all_but(24));
+}
+
+// No blank or repeated row: the view moves just enough to keep the cursor in
+// it.
+TEST_F(PresenterRows, OtherwiseTheViewFollowsTheCursor) {
+    screen({}, 1);
+    for (int row = 1; row <= 25; ++row)
+        m().write8(emu::Machine::linear(0xB800, static_cast<uint16_t>((row - 1) * 160 + 2 * row)), 'x');
     int top = 1;
     EXPECT_EQ(shown(24, top), run(1, 24));
     const int steps[][2] = {{25, 2}, {10, 2}, {2, 2}, {1, 1}, {24, 1}};
