@@ -18,6 +18,11 @@
 #                            the variable named KEEP is set (then the path is
 #                            told on standard error)
 #   scratch_done DIR [KEEP]  remove DIR now, unless KEEP is set
+#   dump_rows FILE           the 25 rows of a text page dump (4000 bytes,
+#                            character and attribute: VDUMP.COM's output or
+#                            --screen-dump) as UTF-8 text from code page 437,
+#                            trailing blanks cut; "(no screen dump)" when
+#                            FILE is not there
 
 TESTS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SRC=${SRC:-$(cd "$TESTS_DIR/.." && pwd)}
@@ -66,3 +71,11 @@ scratch_dir() {
 }
 
 scratch_done() { [[ -n ${2:-} && -n ${!2:-} ]] || rm -rf -- "$1"; }
+
+dump_rows() {
+    [[ -f $1 ]] || { echo "(no screen dump)"; return 0; }
+    python3 -c 'import sys
+d = open(sys.argv[1], "rb").read()
+for r in range(25):
+    print(d[r * 160:(r + 1) * 160:2].decode("cp437").rstrip())' "$1"
+}
