@@ -7,11 +7,12 @@
 // program (video memory, the BIOS data area), every port and interrupt switch.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Register image for a firmware interrupt, used as both input and output.
 // Layout (seven 16-bit words at offsets 0, 2, ... 12) is relied on by the
-// real-mode firmware_interrupt in platform/dos/pc_dos.cpp: do not reorder.
+// real-mode code: checked below the record.
 struct RegisterBlock {
     uint16_t ax;
     uint16_t bx;
@@ -47,6 +48,15 @@ struct RegisterBlock {
         w = static_cast<uint16_t>((w & 0x00FFU) | static_cast<uint16_t>(v << 8U));
     }
 };
+
+// The layout the real-mode code addresses by offset (firmware_interrupt in
+// platform/dos/pc_dos.cpp, pc_raise_critical in platform/dos/isr.S).
+static_assert(sizeof(RegisterBlock) == 14, "seven 16-bit words");
+static_assert(offsetof(RegisterBlock, ax) == 0 && offsetof(RegisterBlock, bx) == 2 &&
+                  offsetof(RegisterBlock, cx) == 4 && offsetof(RegisterBlock, dx) == 6 &&
+                  offsetof(RegisterBlock, si) == 8 && offsetof(RegisterBlock, di) == 10 &&
+                  offsetof(RegisterBlock, carry) == 12,
+              "AX, BX, CX, DX, SI, DI, carry at offsets 0 to 12");
 
 // Copies count bytes from src_segment:src_offset to dst_segment:dst_offset,
 // one byte at a time upwards. Both addresses are real-mode addresses; the

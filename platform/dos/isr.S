@@ -10,6 +10,10 @@
 // program's (the program itself, or a nested interrupt) stays on it.
     .code16gcc
 
+// What an entry saves below the frame it was entered with: PUSHAL (EAX to
+// EDI, 32 bytes), then DS, ES, FS, GS.
+    .set save_area_size, 40
+
     .section .data
     .balign 2
 irq_stack_free:         .word irq_stack_top  // where the private stack is free
@@ -22,14 +26,16 @@ irq_stack_top:
 critical_stack:
     .skip 8192
 critical_stack_top:
-critical_frame_sp:      .skip 2  // SS:SP of DOS's frame at the INT 24h entry
-critical_frame_ss:      .skip 2
+    .globl pc_critical_frame_sp, pc_critical_frame_ss
+pc_critical_frame_sp:   .skip 2  // SS:SP of DOS's frame at the INT 24h entry
+pc_critical_frame_ss:   .skip 2
 critical_device_word:   .skip 2
 critical_error_word:    .skip 2
 critical_header_offset: .skip 2
 critical_header_segment: .skip 2
 critical_action:        .skip 2
-critical_code:          .skip 2
+critical_ax:            .skip 2  // the fail return's AX and carry
+critical_carry:         .skip 2
 raise_sp:               .skip 2  // the frame builder's own stack pointer
 raise_result:           .skip 2
 raise_upper:            .skip 2  // nonzero: FS, GS or an upper half came back changed
@@ -58,7 +64,7 @@ irq_common:
     pushw %fs
     pushw %gs
     movw %sp, %bp
-    movw 40(%bp), %si          // slot offset, pushed before the registers
+    movw save_area_size(%bp), %si  // slot offset, pushed before the registers
     movw %cs, %bx
     movw %bx, %ds
     movw %bx, %es
@@ -114,9 +120,9 @@ pc_critical_entry:
     movl %esp, %ecx
     movw %ss, %dx
     movw %cx, %ax
-    addw $40, %ax              // past the registers pushed here
-    movw %ax, critical_frame_sp
-    movw %dx, critical_frame_ss
+    addw $save_area_size, %ax  // past the registers pushed here
+    movw %ax, pc_critical_frame_sp
+    movw %dx, pc_critical_frame_ss
     movw %bx, %ss
     movl $critical_stack_top, %esp
     pushw %dx
@@ -148,20 +154,24 @@ pc_critical_entry:
     movb %cs:critical_action, %al  // the action code for DOS
     iretw
 
-// void pc_critical_fail(int16_t code): leaves the handler for good.
+// void pc_critical_fail(uint32_t ax, uint32_t carry): leaves the handler for
+// good. The program resumes behind its INT 21h with its registers, AX and
+// carry as given (the C++ side decides them from the function).
     .globl pc_critical_fail
 pc_critical_fail:
     movw 4(%esp), %ax
-    movw %ax, critical_code
+    movw %ax, critical_ax
+    movw 8(%esp), %ax
+    movw %ax, critical_carry
     movb $0x30, %ah            // lets DOS leave its critical-error state
     int $0x21
     cli
-    movw critical_frame_ss, %ss
-    movw critical_frame_sp, %sp
+    movw pc_critical_frame_ss, %ss
+    movw pc_critical_frame_sp, %sp
     // Below DOS's frame lie the registers the entry saved. DOS leaves FS,
     // GS and the upper halves of the 32-bit registers alone, so these are
     // the program's; the 16-bit registers come from DOS's frame above them.
-    subw $40, %sp
+    subw $save_area_size, %sp
     popw %gs
     popw %fs
     addw $4, %sp               // ES and DS: the program's are in DOS's frame
@@ -175,37 +185,16 @@ pc_critical_fail:
     popw %di
     popw %bp
     // Stack now: DS, ES, then IP, CS, FLAGS of the INT 21h.
-    cmpb $0x38, %ah
-    jb 3f
-    movw %cs:critical_code, %ax
+    movw %cs:critical_ax, %ax
+    cmpw $0, %cs:critical_carry
+    je 5f
     pushw %bp
     movw %sp, %bp
     orw $1, 10(%bp)            // carry in the FLAGS the IRET restores
     popw %bp
-    jmp 5f
-3:  pushw %si
-    pushw %cx
-    movw $al_functions, %si
-    movw $al_function_count, %cx
-4:  cmpb %cs:(%si), %ah
-    je 6f
-    incw %si
-    decw %cx
-    jnz 4b
-    popw %cx
-    popw %si
-    jmp 5f
-6:  popw %cx
-    popw %si
-    movb $0xFF, %al
 5:  popw %ds
     popw %es
     iretw
-
-// Older functions that report a failure with AL = FFh.
-al_functions:
-    .byte 0x0F, 0x10, 0x11, 0x12, 0x13, 0x16, 0x17, 0x1C, 0x23, 0x29, 0x2B, 0x2D, 0x33, 0x36
-    .set al_function_count, . - al_functions
 
 // uint16_t pc_raise_critical(const RegisterBlock* call, RegisterBlock* out,
 //     uint32_t device_word, uint32_t error_word, uint32_t header_offset,
@@ -225,7 +214,7 @@ pc_raise_critical:
     pushw %es
     pushw %fs
     pushw %gs
-    movw %sp, raise_sp         // raise_sp + 40 = EBP of this frame
+    movw %sp, raise_sp         // raise_sp + save_area_size = EBP of this frame
     movl 8(%ebp), %ebx         // the call's registers
     pushfw                     // as INT 21h does: FLAGS, CS, IP of the return
     pushw %cs
@@ -303,7 +292,7 @@ raise_resumed:
     movw %ax, %es
     movw %sp, %bp
     movzwl raise_sp, %esi
-    movl 52(%esi), %ebx        // out: EBP + 12
+    movl save_area_size+12(%esi), %ebx  // out: EBP + 12
     movw 0(%bp), %ax
     movw %ax, 0(%bx)
     movw 2(%bp), %ax

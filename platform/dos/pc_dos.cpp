@@ -5,22 +5,10 @@
 // direction flag clear; every routine here that changes DS or ES puts it
 // back. FS is free (the compiler never uses it) and serves for far bytes and
 // words.
+#include "platform/dos/real_mode.h"
 #include "platform/pc.h"
 
 #include <cstddef>
-
-namespace {
-
-// Near address of an object of the program, as an offset in its segment.
-inline uint16_t near_offset(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
-
-inline uint16_t own_segment() {
-    uint16_t s;
-    asm("movw %%cs, %0" : "=r"(s));
-    return s;
-}
-
-}  // namespace
 
 void far_copy(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, uint16_t dst_offset,
               uint16_t count) {

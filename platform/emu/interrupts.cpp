@@ -1,6 +1,7 @@
 // The emulated PC's interrupt side: the vector table, hardware interrupts from
 // the serial ports through the interrupt controller, and DOS critical errors
 // with the INT 24h hook and its fail return.
+#include "platform/critical_fail.h"
 #include "platform/emu/machine.h"
 
 namespace emu {
@@ -14,27 +15,6 @@ constexpr pc::FarPointer critical_entry_address{0xFDF0, Machine::psp};
 struct CriticalFail {
     int16_t code;
 };
-
-// Older functions that report a failure in AL = FFh.
-bool reports_in_al(uint8_t function) {
-    switch (function) {
-        case 0x0F:
-        case 0x10:
-        case 0x11:
-        case 0x12:
-        case 0x13:
-        case 0x16:
-        case 0x17:
-        case 0x1C:
-        case 0x23:
-        case 0x29:
-        case 0x2B:
-        case 0x2D:
-        case 0x33:
-        case 0x36: return true;
-        default: return false;
-    }
-}
 
 // The disk calls that name a drive in DL (0 = the current drive, 1 = A:):
 // get drive data (1Ch), drive parameter block (32h), free space (36h),
@@ -56,6 +36,13 @@ void drive_unusable(RegisterBlock& r, uint16_t& flags) {
             break;
         default: r.set_al(0xFF); break;
     }
+}
+
+// The failed call's registers and flags as the program finds them.
+uint16_t fail_return(RegisterBlock& r, uint16_t flags, int16_t code) {
+    const CriticalFailReturn f = critical_fail_return(r.ax, code);
+    r.ax = f.ax;
+    return f.carry ? static_cast<uint16_t>(flags | pc::carry_flag) : flags;
 }
 
 // What DOS allows a critical-error handler to call.
@@ -205,13 +192,7 @@ uint16_t Machine::critical_error(RegisterBlock& r, uint16_t device_word, uint16_
             // The handler discarded DOS's frame: the program resumes behind
             // its INT 21h with the result the fail return gives.
             --critical_depth_;
-            if (function >= 0x38) {
-                r.ax = static_cast<uint16_t>(fail.code);
-                flags |= pc::carry_flag;
-            } else if (reports_in_al(function)) {
-                r.set_al(0xFF);
-            }
-            return flags;
+            return fail_return(r, flags, fail.code);
         } catch (...) {
             --critical_depth_;
             throw;
@@ -224,13 +205,9 @@ uint16_t Machine::critical_error(RegisterBlock& r, uint16_t device_word, uint16_
                 if (drive_call(function)) {
                     // The drive calls answer as for a drive DOS cannot use.
                     drive_unusable(r, flags);
-                } else if (function >= 0x38) {
-                    r.ax = 0x0053;  // fail on INT 24h
-                    flags |= pc::carry_flag;
-                } else if (reports_in_al(function)) {
-                    r.set_al(0xFF);
+                    return flags;
                 }
-                return flags;
+                return fail_return(r, flags, 0x0053);  // 53h: fail on INT 24h
         }
     }
 }

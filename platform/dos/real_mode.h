@@ -1,0 +1,14 @@
+// What the real-mode PC layer needs of the .COM program's own addresses: it
+// runs in one segment (CS = DS = ES = SS), and a near pointer is an offset
+// in it.
+#pragma once
+
+#include <cstdint>
+
+inline uint16_t near_offset(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+
+inline uint16_t own_segment() {
+    uint16_t s;
+    asm("movw %%cs, %0" : "=r"(s));
+    return s;
+}
