@@ -39,8 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     fuzz::Pc pc(fuzz::machine_config(in));
     emu::Machine& m = pc.m();
-    fuzz::reset_toolkit();
-    critical_error_flag = 0;
     detect_display();
     read_cursor_shape();
     pc::set_critical_error_handler(critical_error_handler);

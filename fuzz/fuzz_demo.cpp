@@ -64,10 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // timer (the start-up calibration, the serial echo's time-out) end.
     m.clock = [t = 43200.0]() mutable { return t += 0.0005; };
     if (in.ConsumeBool()) m.critical_error_code = in.ConsumeIntegralInRange<uint8_t>(0, 12);
-    fuzz::reset_toolkit();
-    critical_error_flag = 0;
-    serial_port = 0;
-    serial_head = serial_tail = 0;
 
     const std::string tail = command_tail(in);
     const uint8_t length = in.ConsumeIntegralInRange(0, 15) == 0

@@ -107,7 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     fuzz::Pc pc(fuzz::machine_config(in));
     emu::Machine& m = pc.m();
-    fuzz::reset_toolkit();
     detect_display();
     read_cursor_shape();
 

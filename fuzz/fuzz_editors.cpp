@@ -34,7 +34,6 @@ size_t bounded_length(const char* buffer, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     fuzz::Pc pc(fuzz::machine_config(in));
-    fuzz::reset_toolkit();
     if (in.ConsumeBool()) detect_display();
     read_cursor_shape();
     if (in.ConsumeBool()) {

@@ -111,7 +111,6 @@ void entry(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     fuzz::Pc pc(fuzz::machine_config(in));
-    fuzz::reset_toolkit();
     detect_display();
     read_cursor_shape();
     scr_out_text(in.ConsumeRandomLengthString(100).c_str());

@@ -212,10 +212,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr int16_t selectors[] = {1, 0, 2, -1, 32767};
     serial_port = selectors[in.ConsumeIntegralInRange<size_t>(0, 4)];
     const Port& port = serial_port == 1 ? com1 : com2;
-    serial_head = 0;
-    serial_tail = 0;
-    serial_overruns = 0;
-    serial_line_errors = 0;
     std::memset(serial_ring, 0xEE, sizeof serial_ring);  // stale slots would show
     open(port);
     if ((data[0] & 1U) == 0)

@@ -33,7 +33,6 @@ class ToolkitRun {
     ToolkitRun(fuzz::Pc& pc, FuzzedDataProvider& in) : pc_(pc), m_(pc.m()), in_(in) {}
 
     void run() {
-        fuzz::reset_toolkit();
         detect_display();
         read_cursor_shape();
         popup_ = startup_ = std::vector<uint8_t>(4000, 0);  // both slots start empty

@@ -1,6 +1,7 @@
 #include "fuzz/support.h"
 
 #include "platform/screen.h"
+#include "tests/program_state.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +58,7 @@ Pc::Pc(emu::Config config)
       attached_(std::make_unique<emu::Attach>(*machine_)) {
     machine_->set_clock_fixed(12 * 3600.0);
     start_image_ = machine_->memory();
-    scr_restart();
+    reset_program_state();
 }
 
 Pc::~Pc() { attached_.reset(); }

@@ -25,8 +25,9 @@ inline void check(bool ok, const std::string& what) {
 // past its refusals and key streams into the paths it is there for.
 void outcome(const char* name);
 
-// A fresh emulated PC, current for the PC layer, with the text screen
-// services started on it. Keeps the machine's memory as it was at start, so
+// A fresh emulated PC, current for the PC layer, with every module's state
+// as at program load (reset_program_state) and the text screen services
+// started on it. Keeps the machine's memory as it was at start, so
 // that check_memory can tell what the program changed.
 class Pc {
   public:

@@ -78,7 +78,7 @@ want='INT 13 AX=0C00 BX=0000 CX=FFC0 DX=3F80 SI=0000 DI=0000 -> AX=0000 BX=0000 
 "$prog" --help >"$tmp/help" || { echo "FAIL --help status"; fail=1; }
 # Help: the program's own usage first, then the machine options and the
 # exit statuses.
-[ "$(head -1 "$tmp/help")" = "Usage: park_console [OPTION]..." ] || { echo "FAIL --help: $(head -1 "$tmp/help")"; fail=1; }
+[ "$(head -1 "$tmp/help")" = "Usage: park_console [OPTION]... [/?]" ] || { echo "FAIL --help: $(head -1 "$tmp/help")"; fail=1; }
 for want in '--disk C:H:S' '--crlf' '^  124 ' '^  125 ' '^  128+N '; do
   grep -q -- "$want" "$tmp/help" || { echo "FAIL --help lacks $want"; fail=1; }
 done

@@ -57,15 +57,6 @@ class DialogTest : public MachineTest {
         start_toolkit();
     }
     void start_toolkit() {
-        popup_snapshot = ScreenSnapshot{};
-        startup_snapshot = ScreenSnapshot{};
-        saved_cursor_shape = 0;
-        saved_text_colour = 0;
-        saved_back_colour = 0;
-        std::memset(edit_buffer, 0, sizeof edit_buffer);
-        overwrite_mode = 0;
-        edit_origin = {};
-        edit_cursor = {};
         detect_display();
         read_cursor_shape();
         m().calls.clear();

@@ -1,9 +1,11 @@
-// A fresh emulated PC for each test, made current for the PC layer.
+// A fresh emulated PC for each test, made current for the PC layer, with the
+// program's state as at load.
 #pragma once
 
 #include "platform/emu/machine.h"
 #include "platform/screen.h"
 #include "printers.h"
+#include "tests/program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +15,14 @@
 
 class MachineTest : public ::testing::Test {
   protected:
-    // Replaces the machine, e.g. with another display or other disks.
+    // Replaces the machine, e.g. with another display or other disks, and
+    // starts the program afresh on it: every module's state as at load.
     void boot(emu::Config config = {}) {
         if (machine_) expect_implemented_calls_only();
         attached_.reset();
         machine_ = std::make_unique<emu::Machine>(std::move(config));
         attached_ = std::make_unique<emu::Attach>(*machine_);
-        scr_restart();
+        reset_program_state();
         machine_->calls.clear();  // the screen services' start-up calls
     }
     void SetUp() override { boot(); }

@@ -14,11 +14,6 @@ class Colours : public MachineTest {
         scr_set_text_colour(3);
         scr_set_back_colour(5);
     }
-    void TearDown() override {
-        display_kind = 0;
-        mono_display = 0;
-        MachineTest::TearDown();
-    }
 };
 
 TEST_F(Colours, DetectDisplayFollowsTheAdapterTheFirmwareReports) {

@@ -10,14 +10,7 @@
 
 namespace {
 
-class SerialHardware : public MachineTest {
-  protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        serial_port = 0;
-        serial_head = serial_tail = 0;
-    }
-};
+class SerialHardware : public MachineTest {};
 
 TEST_F(SerialHardware, RegistersBehindTheDivisorLatch) {
     for (const uint16_t base : {uint16_t{0x3F8}, uint16_t{0x2F8}}) {

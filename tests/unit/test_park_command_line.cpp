@@ -21,7 +21,6 @@ class ParkCommandLine : public MachineTest {
     int run(const Program& p, const std::string& tail, int length = -1) {
         boot();
         put_command_tail(tail, length);
-        park_state = ParkState{};
         return p.entry();
     }
     // Neither the disks nor the screen were touched: no INT 10h or 13h call,

@@ -31,7 +31,6 @@ class ParkConsoleTest : public MachineTest {
         config.firmware = c.firmware;
         boot(config);
         if (c.bios_disk_count != 0) m().write8(0x475, c.bios_disk_count);
-        park_state = ParkState{};
         return park_console_main();
     }
 };

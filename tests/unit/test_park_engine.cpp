@@ -32,10 +32,6 @@ TEST(Cylinder, RoundTripOverTheTenBitField) {
 
 class ParkEngineTest : public MachineTest {
   protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        park_state = ParkState{};
-    }
     // Runs the whole sequence and lists its events.
     std::vector<ParkEvent> run() {
         std::vector<ParkEvent> events;
@@ -164,7 +160,6 @@ TEST_F(ParkEngineTest, EventsByDriveCountAndReply) {
         config.disk_error = c.disk_error;
         boot(config);
         if (c.bios_disk_count != 0) m().write8(0x475, c.bios_disk_count);
-        park_state = ParkState{};
         EXPECT_EQ(run(), c.events);
         EXPECT_EQ(m().calls_to(0x13).size(), c.disk_calls);
         if (c.disk_calls == 3) {

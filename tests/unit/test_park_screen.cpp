@@ -117,16 +117,9 @@ const std::vector<Line> one_drive{{10, 22, "Last track on drive No 1 is .. 306",
 
 class ParkScreen : public MachineTest {
   protected:
-    void TearDown() override {
-        park_state = ParkState{};
-        display_kind = 0;
-        mono_display = 0;
-        MachineTest::TearDown();
-    }
     int run(emu::Config config, const std::string& key = "x", uint8_t bios_disk_count = 0) {
         boot(std::move(config));
         if (bios_disk_count != 0) m().write8(0x475, bios_disk_count);  // 0040:0075
-        park_state = ParkState{};
         keys_.emplace(m(), key);
         m().key_source = &*keys_;
         if (key.size() > 1) m().type(key);  // typed ahead, all codes at once

@@ -23,16 +23,6 @@ constexpr Port com2{0, 2, 0x2F8, 0x0B, 0x08};
 
 class SerialTest : public MachineTest {
   protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        serial_port = 0;
-        serial_head = 0;
-        serial_tail = 0;
-        serial_overruns = 0;
-        serial_line_errors = 0;
-        std::memset(serial_ring, 0, sizeof serial_ring);
-    }
-
     // What a program does to use the driver: 9600 8N1, receive interrupts
     // only, OUT2, the routine on the port's vector, the line unmasked.
     void open(const Port& p) {

@@ -37,8 +37,6 @@ class ToolkitServices : public DialogTest {
   protected:
     void SetUp() override {
         DialogTest::SetUp();
-        critical_error_flag = 0;
-        delay_unit = 0;
         tick_every(m(), 1000, 400);
     }
 };

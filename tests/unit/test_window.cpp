@@ -27,11 +27,6 @@ class Window : public MachineTest {
         detect_display();
         fill_screen();
     }
-    void TearDown() override {
-        display_kind = 0;
-        mono_display = 0;
-        MachineTest::TearDown();
-    }
     // Every cell 'X' in yellow on blue, so that no attribute the window code
     // writes is there already; poison before and after the visible page.
     void fill_screen() {
