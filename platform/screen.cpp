@@ -312,4 +312,7 @@ void scr_set_video_mode(int16_t mode) {
     window = Window{};
     cursor_row = 1;
     cursor_column = 1;
+    // A mode set homes the cursor, but a BIOS that refuses the mode (a CGA
+    // asked for 7) leaves it where it was: bring it to the services' place.
+    if (pc::peek_byte(0x0040, 0x0050) != 0 || pc::peek_byte(0x0040, 0x0051) != 0) move_hardware_cursor();
 }

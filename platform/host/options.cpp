@@ -376,16 +376,16 @@ std::string usage(const std::string& program_help) {
            "  --screenshot FILE   at exit write the screen as a PNG the way a VGA shows it\n"
            "                      (720 x 400; mda and hercules in their own colours)\n"
            "  --screenshot-font FILE\n"
-           "                      its 8 x 16 PSF font, default\n"
-           "                      /usr/share/consolefonts/default8x16.psf.gz\n"
+           "                      its 8 x 16 PSF font (default: default8x16.psf.gz of\n"
+           "                      Debian's console-data)\n"
            "  --help, --version   this text; the version\n"
            "\n"
            "Exit status: the program's own (its errorlevel), unless the tool ends the run:\n"
            "  124     a headless run waits for a key and none is left\n"
            "  125     the tool failed: a malformed option, a file of --screen-dump,\n"
-           "          --screen-text, --trace or --screenshot that cannot be written\n"
-           "          (found before the program runs), standard output that could not\n"
-           "          be written\n"
+           "          --screen-text, --trace or --screenshot that cannot be written or\n"
+           "          a screenshot font that cannot be read (found before the program\n"
+           "          runs), standard output that could not be written\n"
            "  128+N   ended by signal N: 129 SIGHUP, 130 SIGINT (Ctrl-C), 143 SIGTERM\n";
 }
 

@@ -341,7 +341,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     }
     if (text_file.is_open() && !text_file.close(screen_text(machine)))
         status = failed("--screen-text " + text_file.path() + ": not all written");
-    if (screenshot && !screenshot->write(machine, error)) status = failed("cannot write screenshot " + error);
+    if (screenshot && !screenshot->write(machine, error)) status = failed("--screenshot " + error);
     return status & 0xFF;
 }
 

@@ -51,13 +51,16 @@ void draw_cell(Picture& p, int row, int column, uint8_t ch, const CellLook& look
 }  // namespace
 
 MonoLevels mono_levels(emu::Display display) {
-    const Rgb full = display == emu::Display::hercules ? Rgb{255, 176, 0} : Rgb{80, 255, 64};
-    return {{0, 0, 0}, scaled(full, 70), full};
+    const Rgb full = display == emu::Display::hercules ? Rgb{255, 176, 0}
+                     : display == emu::Display::mda    ? Rgb{80, 255, 64}
+                                                       : Rgb{255, 255, 255};
+    return {{0, 0, 0}, scaled(full, 67), full};
 }
 
 Picture render_screen(const emu::Machine& machine, const Cp437Font& font) {
     Picture p;
-    const bool mono = machine.is_mono();
+    // An EGA or a VGA in mode 7 shows monochrome text too.
+    const bool mono = machine.is_mono() || machine.video_mode() == 7;
     const std::array<Rgb, 16> colours = text_colours(machine);
     const MonoLevels levels = mono_levels(machine.config().display);
     for (int row = 0; row < 25; ++row) {

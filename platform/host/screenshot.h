@@ -26,8 +26,9 @@ struct Picture {
     [[nodiscard]] Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// The three levels of a monochrome display: off, normal and bright. The
-// monochrome adapter's display glows green, the Hercules card's usual one amber.
+// The three levels of monochrome text: off, normal and bright. The
+// monochrome adapter's display glows green, the Hercules card's usual one
+// amber; an EGA or VGA in mode 7 shows grey and white.
 struct MonoLevels {
     Rgb off, normal, bright;
 };
@@ -36,9 +37,9 @@ MonoLevels mono_levels(emu::Display display);
 // The visible text page as the display shows it. Colour displays show the
 // attribute's foreground (bits 0-3) on its background (bits 4-6) in the 16
 // text colours the palette and the DAC give now; a blinking cell (bit 7) is
-// shown in its visible phase. Monochrome displays show the monochrome
-// attributes (invisible, reverse, underlined on the bottom dot row, normal;
-// bit 3 bright) in their own levels. The cursor is not drawn.
+// shown in its visible phase. Monochrome text (the monochrome displays, and
+// mode 7 on an EGA or VGA) shows the monochrome attributes (invisible, reverse, underlined on the bottom dot
+// row, normal; bit 3 bright) in their own levels. The cursor is not drawn.
 Picture render_screen(const emu::Machine& machine, const Cp437Font& font);
 
 // Writes a picture as PNG (indexed colour). On failure returns false with

@@ -39,6 +39,16 @@ done <<'TABLE'
 124 toolkit_demo --keys {Down}{Down}{Enter}
 TABLE
 
+# A picture that cannot be written at the end (a full disk): the run itself
+# goes on, then the tool's failure status and a message.
+if [ -w /dev/full ]; then
+  "$BIN/park_console" --screenshot /dev/full >"$tmp/out" 2>"$tmp/err" </dev/null
+  status=$?
+  [ "$status" -eq 125 ] || bad "full disk: status $status, want 125"
+  grep -q 'Parked at track' "$tmp/out" || bad "full disk: the program did not run"
+  grep -qF -- '--screenshot /dev/full' "$tmp/err" || bad "full disk: message: $(cat "$tmp/err")"
+fi
+
 # The README's pictures are what scripts/screenshots.sh makes now.
 if "$SRC/scripts/screenshots.sh" --bin "$BIN" "$tmp/images" >"$tmp/out" 2>"$tmp/err"; then
   for image in "$SRC"/docs/images/*.png; do

@@ -11,7 +11,9 @@ namespace {
 class FuzzFindingsTest : public MachineTest {};
 
 // A mode the adapter does not have: the services must write where the
-// display shows text, whatever mode was asked for.
+// display shows text, whatever mode was asked for, and the cursor is at the
+// top left as the services have it, also where the BIOS refused the mode and
+// left the cursor alone.
 TEST_F(FuzzFindingsTest, TextAfterAModeSetGoesWhereTheDisplayShowsIt) {
     struct Case {
         emu::Display display;
@@ -25,7 +27,10 @@ TEST_F(FuzzFindingsTest, TextAfterAModeSetGoesWhereTheDisplayShowsIt) {
         emu::Config config;
         config.display = c.display;
         boot(config);
+        scr_set_text_position(5, 10);
         scr_set_video_mode(c.mode);
+        EXPECT_EQ(m().cursor_row(), 1);
+        EXPECT_EQ(m().cursor_column(), 1);
         scr_out_text("Z");
         EXPECT_EQ(scr_video_segment(), m().text_segment());
         EXPECT_EQ(m().char_at(1, 1), 'Z');

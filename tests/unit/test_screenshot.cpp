@@ -279,16 +279,24 @@ TEST_F(ScreenPicture, ColoursFollowThePaletteAndBlinkKeepsDarkBackgrounds) {
     }
 }
 
-// Monochrome displays in their own colours: the monochrome adapter's green,
-// the Hercules card's amber; normal, bright, reverse, underline (the bottom
-// dot row, all nine dots), invisible.
+// Monochrome text in its own colours: the monochrome adapter's green, the
+// Hercules card's amber, grey and white on a VGA or EGA in mode 7; normal,
+// bright, reverse, underline (the bottom dot row, all nine dots), invisible.
 TEST_F(ScreenPicture, MonochromeRenditions) {
-    for (const emu::Display display : {emu::Display::mda, emu::Display::hercules}) {
-        SCOPED_TRACE(display);
+    const struct {
+        emu::Display display;
+        bool mode_7;
+    } machines[] = {{emu::Display::mda, false},
+                    {emu::Display::hercules, false},
+                    {emu::Display::vga, true},
+                    {emu::Display::ega, true}};
+    for (const auto& machine : machines) {
+        SCOPED_TRACE(machine.display);
         emu::Config config;
-        config.display = display;
+        config.display = machine.display;
         boot(config);
-        const host::MonoLevels l = host::mono_levels(display);
+        if (machine.mode_7) scr_set_video_mode(7);
+        const host::MonoLevels l = host::mono_levels(machine.display);
         EXPECT_NE(l.normal, l.bright);
         EXPECT_GT(l.normal.r + l.normal.g + l.normal.b, 0);
         EXPECT_GT(l.bright.r + l.bright.g + l.bright.b, l.normal.r + l.normal.g + l.normal.b);
