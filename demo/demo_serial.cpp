@@ -111,7 +111,7 @@ uint16_t serial_echo(int16_t which, uint32_t bits_per_second, uint16_t count) {
         if (b < 0) {
             if (static_cast<uint16_t>(ticks() - last) > wait_ticks) break;
             const int16_t k = poll_key();
-            if (k == 27) break;
+            if (k == key_esc) break;
             if (k == 0) read_key();  // an extended key's code
             continue;
         }
@@ -147,7 +147,7 @@ void serial_terminal(int16_t which, uint32_t bits_per_second) {
         const int16_t b = serial_read();
         if (b > 0) {
             serial_write(b);
-            if (b == 13) {
+            if (b == key_enter) {
                 // Carriage return: blanks to the end of the row; wrapping moves
                 // on to the next one and scrolls at the bottom.
                 const TextPosition p = scr_get_text_position();
@@ -162,7 +162,7 @@ void serial_terminal(int16_t which, uint32_t bits_per_second) {
             }
         }
         const int16_t k = poll_key();
-        if (k == 27) break;
+        if (k == key_esc) break;
         if (k == 0) {
             read_key();  // an extended key: its code, not sent
         } else if (k > 0) {

@@ -90,8 +90,8 @@ void critical_demo() {
     note("CRITICAL %x %s\n", r.ax, critical_error_flag != 0 ? "handled" : "none");
 }
 
-constexpr int16_t backdrop_text = 1;
-constexpr int16_t backdrop_back = 7;
+constexpr int16_t backdrop_text = colour::blue;
+constexpr int16_t backdrop_back = colour::light_grey;
 
 const char* const main_items[] = {
     "Toolkit demo",            // title
@@ -129,7 +129,7 @@ void services_session() {
         show_notice_top("Pick with the cursor keys and Enter, or the first letter; Esc ends");
         const int16_t choice =
             popup_menu(main_items, main_count, 4, 26, 2, 15, 1, 0, 14, 15, 1, 0, 3, 10, 0, 1);
-        if (choice == 27 || choice == main_count) break;
+        if (choice == key_esc || choice == main_count) break;
         fill_backdrop(backdrop_text, backdrop_back);
         int16_t key = 0;
         switch (choice) {

@@ -203,8 +203,8 @@ int run_command(const CommandLine& line) {
 
 // --- the tour ---------------------------------------------------------------
 
-constexpr int16_t backdrop_text = 1;  // blue on light grey
-constexpr int16_t backdrop_back = 7;
+constexpr int16_t backdrop_text = colour::blue;
+constexpr int16_t backdrop_back = colour::light_grey;
 
 // Waits for one key; an extended key's code is read with it.
 void hold() {

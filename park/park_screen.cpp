@@ -22,11 +22,11 @@ constexpr int16_t window_right = 60;
 constexpr int16_t prompt_row = 9;
 constexpr int16_t notice_row = 6;
 
-constexpr int16_t colour_text = 15;
-constexpr int16_t colour_park_line = 14;
-constexpr int16_t colour_off = 31;  // blinking white
-constexpr int16_t colour_closing = 7;
-constexpr int16_t colour_border = 12;
+constexpr int16_t colour_text = colour::white;
+constexpr int16_t colour_park_line = colour::yellow;
+constexpr int16_t colour_off = colour::white + colour::blink;
+constexpr int16_t colour_closing = colour::light_grey;
+constexpr int16_t colour_border = colour::light_red;
 
 // While the window is up, palette index 1 (the window's background) shows
 // dark green; afterwards blue again.

@@ -66,6 +66,12 @@ void far_copy(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, u
 
 namespace pc {
 
+// Text video memory: at B000h on a monochrome adapter (video mode 7), at
+// B800h on every colour one.
+inline constexpr uint16_t mono_text_segment = 0xB000;
+inline constexpr uint16_t colour_text_segment = 0xB800;
+constexpr uint16_t text_segment(bool mono) { return mono ? mono_text_segment : colour_text_segment; }
+
 // Flags register bits returned by firmware_interrupt.
 inline constexpr uint16_t carry_flag = 0x0001;
 inline constexpr uint16_t zero_flag = 0x0040;
@@ -140,6 +146,9 @@ uint16_t raise_critical_error(const RegisterBlock& call, uint16_t device_word, u
 // Writes count bytes to a DOS file handle (1 is standard output) as they are:
 // no line-end translation. Returns the count written.
 uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count);
+// Writes a zero-terminated text to standard output (handle 1) as it stands,
+// the length counted up to the zero (at most 65,535 bytes).
+void dos_write_text(const char* text);
 
 // Segment of the program segment prefix: the command tail (length byte, then
 // the text, then 0Dh) lies at offset 80h.

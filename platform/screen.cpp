@@ -18,7 +18,7 @@ struct Window {
 // What the services know of the screen; read from the firmware on first use.
 bool started = false;
 uint8_t start_mode = 3;
-uint16_t video_segment = 0xB800;
+uint16_t video_segment = pc::colour_text_segment;
 Window window;
 int16_t cursor_row = 1;  // screen coordinates, always inside the window
 int16_t cursor_column = 1;
@@ -37,7 +37,7 @@ void start() {
     r.set_ah(0x0F);
     video(r);
     start_mode = r.al() & 0x7FU;
-    video_segment = start_mode == 7 ? 0xB000 : 0xB800;
+    video_segment = pc::text_segment(start_mode == 7);
     r = RegisterBlock{};
     r.set_ah(0x03);
     video(r);
@@ -308,7 +308,7 @@ void scr_set_video_mode(int16_t mode) {
     // The mode now in force, as the BIOS keeps it: an adapter may refuse the
     // mode asked for (a monochrome one knows only 7), and AL after the call
     // is not the mode on every BIOS.
-    video_segment = (pc::peek_byte(0x0040, 0x0049) & 0x7FU) == 7 ? 0xB000 : 0xB800;
+    video_segment = pc::text_segment((pc::peek_byte(0x0040, 0x0049) & 0x7FU) == 7);
     window = Window{};
     cursor_row = 1;
     cursor_column = 1;

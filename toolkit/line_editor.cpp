@@ -11,19 +11,6 @@ TextPosition edit_cursor;
 
 namespace {
 
-constexpr int16_t key_backspace = 8;
-constexpr int16_t key_tab = 9;
-constexpr int16_t key_enter = 13;
-constexpr int16_t key_esc = 27;
-// Second bytes of extended keys.
-constexpr int16_t key_alt_s = 31;
-constexpr int16_t key_up = 72;
-constexpr int16_t key_left = 75;
-constexpr int16_t key_right = 77;
-constexpr int16_t key_down = 80;
-constexpr int16_t key_insert = 82;
-constexpr int16_t key_delete = 83;
-
 void beep() { console_put(7); }
 
 // Moves the cursor one column from where it stands; the row stays.

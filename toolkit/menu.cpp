@@ -8,12 +8,6 @@
 
 namespace {
 
-constexpr int16_t key_enter = 13;
-constexpr int16_t key_esc = 27;
-constexpr int16_t key_home = 71;
-constexpr int16_t key_up = 72;
-constexpr int16_t key_end = 79;
-constexpr int16_t key_down = 80;
 constexpr uint16_t first_buffer_size = 4;
 constexpr uint16_t rest_buffer_size = 80;
 

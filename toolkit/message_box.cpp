@@ -14,17 +14,15 @@ namespace {
 
 constexpr int16_t shadow_right = 2;
 constexpr int16_t explode = 1;
-constexpr int16_t key_esc = 27;
 
-// Colours of the standard PC text palette.
-constexpr int16_t red = 4;
-constexpr int16_t magenta = 5;
-constexpr int16_t light_blue = 9;
-constexpr int16_t light_green = 10;
-constexpr int16_t yellow = 14;
-constexpr int16_t white = 15;
-constexpr int16_t blinking_yellow = 30;
-constexpr int16_t blinking_white = 31;
+using colour::light_blue;
+using colour::light_green;
+using colour::magenta;
+using colour::red;
+using colour::white;
+using colour::yellow;
+constexpr int16_t blinking_yellow = colour::yellow + colour::blink;
+constexpr int16_t blinking_white = colour::white + colour::blink;
 
 // Measures only as far as it matters, so a message is never read further
 // than one character past the limit.

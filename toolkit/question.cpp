@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr int32_t light_grey = 7;
-constexpr int16_t black = 0;
-constexpr int16_t red = 4;
-constexpr int16_t yellow = 14;
-constexpr int16_t blinking_yellow = 30;
+constexpr int32_t light_grey = colour::light_grey;
+using colour::black;
+using colour::red;
+using colour::yellow;
+constexpr int16_t blinking_yellow = colour::yellow + colour::blink;
 constexpr int16_t shadow_right = 2;
 constexpr int16_t explode = 1;
 constexpr int16_t middle_top = 11;

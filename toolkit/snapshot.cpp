@@ -15,7 +15,7 @@ constexpr uint8_t backdrop_character = 176;  // light shade block
 constexpr uint16_t hidden_cursor = 0x2000;   // start line with bit 5 set: no cursor
 
 // Chosen afresh on every copy: the display may have been detected since.
-uint16_t video_segment() { return mono_display != 0 ? 0xB000 : 0xB800; }
+uint16_t video_segment() { return pc::text_segment(mono_display != 0); }
 
 void save_into(ScreenSnapshot& slot) {
     const TextPosition p = scr_get_text_position();

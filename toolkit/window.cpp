@@ -69,7 +69,7 @@ void shade(uint16_t segment, int16_t row, int16_t column, uint8_t attribute) {
 }
 
 void shadow(const Box& b, int16_t type) {
-    const uint16_t segment = mono_display != 0 ? 0xB000 : 0xB800;
+    const uint16_t segment = pc::text_segment(mono_display != 0);
     const uint8_t attribute = display_kind != 0 ? 8 : 7;
     // Type 1 falls to the left, type 2 to the right: the box moved one row
     // down and two columns sideways, where it lies outside the box.

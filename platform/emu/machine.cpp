@@ -135,7 +135,7 @@ bool Machine::is_mono() const {
 bool Machine::has_palette() const {
     return config_.display == Display::vga || config_.display == Display::ega;
 }
-uint16_t Machine::text_segment() const { return video_mode() == 7 ? mono_segment : colour_segment; }
+uint16_t Machine::text_segment() const { return pc::text_segment(video_mode() == 7); }
 
 // --- memory ---
 

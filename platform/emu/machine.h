@@ -86,8 +86,8 @@ class KeySource {
 class Machine {
   public:
     static constexpr uint32_t memory_size = 0x100000;
-    static constexpr uint16_t colour_segment = 0xB800;
-    static constexpr uint16_t mono_segment = 0xB000;
+    static constexpr uint16_t colour_segment = pc::colour_text_segment;
+    static constexpr uint16_t mono_segment = pc::mono_text_segment;
     static constexpr uint16_t psp = 0x1000;  // where the program is "loaded"
 
     explicit Machine(Config config = {});

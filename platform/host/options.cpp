@@ -1,6 +1,7 @@
 #include "platform/host/options.h"
 
 #include "platform/host/serial_link.h"
+#include "services/keyboard.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,17 +68,17 @@ std::optional<int> hex_byte(const std::string& s) {
 struct NamedKey {
     const char* name;
     bool extended;
-    uint8_t code;
+    int16_t code;
 };
 constexpr NamedKey named_keys[] = {
-    {"Enter", false, 13}, {"Esc", false, 27},   {"Tab", false, 9},  {"Backspace", false, 8},
-    {"Up", true, 72},     {"Down", true, 80},   {"Left", true, 75}, {"Right", true, 77},
-    {"Home", true, 71},   {"End", true, 79},    {"PgUp", true, 73}, {"PgDn", true, 81},
-    {"Insert", true, 82}, {"Delete", true, 83},
+    {"Enter", false, key_enter},  {"Esc", false, key_esc},
+    {"Tab", false, key_tab},      {"Backspace", false, key_backspace},
+    {"Up", true, key_up},         {"Down", true, key_down},
+    {"Left", true, key_left},     {"Right", true, key_right},
+    {"Home", true, key_home},     {"End", true, key_end},
+    {"PgUp", true, key_page_up},  {"PgDn", true, key_page_down},
+    {"Insert", true, key_insert}, {"Delete", true, key_delete},
 };
-// Scan codes of the letters A to Z, for Alt+letter.
-constexpr uint8_t alt_letter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 std::optional<std::string> named_key(const std::string& name) {
     for (const NamedKey& k : named_keys) {
@@ -88,13 +89,13 @@ std::optional<std::string> named_key(const std::string& name) {
     }
     if (name.size() >= 2 && name[0] == 'F') {
         if (const auto n = number_in(name.substr(1), 1, 10))
-            return std::string{'\0', static_cast<char>(58 + *n)};
+            return std::string{'\0', static_cast<char>(key_f1 - 1 + *n)};
     }
     if (name.size() == 5 && name.compare(0, 4, "Alt+") == 0) {
         char letter = name[4];
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
         if (letter >= 'A' && letter <= 'Z')
-            return std::string{'\0', static_cast<char>(alt_letter[letter - 'A'])};
+            return std::string{'\0', static_cast<char>(key_alt_letters[letter - 'A'])};
     }
     if (name.size() == 4 && (name.compare(0, 2, "0x") == 0 || name.compare(0, 2, "0X") == 0)) {
         if (const auto b = hex_byte(name.substr(2))) return std::string(1, static_cast<char>(*b));

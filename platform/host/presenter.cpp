@@ -7,6 +7,7 @@
 #include "platform/host/cp437.h"
 #include "platform/host/terminal_colours.h"
 #include "platform/host/terminal_keys.h"
+#include "services/keyboard.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -582,7 +583,7 @@ class TerminalPresenter final : public Presenter {
             }
             return codes;
         }
-        if (in.value == 27) return decode_escape(read_input, escape_delay_ms, pending_input_);
+        if (in.value == key_esc) return decode_escape(read_input, escape_delay_ms, pending_input_);
         if (const std::optional<uint8_t> b = dos_code_for_char(static_cast<char32_t>(in.value))) return {*b};
         return {};
     }

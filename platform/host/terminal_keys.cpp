@@ -1,6 +1,7 @@
 #include "platform/host/terminal_keys.h"
 
 #include "platform/host/cp437.h"
+#include "services/keyboard.h"
 
 #include <curses.h>
 
@@ -28,40 +29,40 @@ constexpr std::array<NamedKey, 20> named_keys{
 }  // namespace
 
 std::vector<uint8_t> dos_codes_for_key(int key, const char* name) {
-    if (key >= KEY_F(1) && key <= KEY_F(10)) return extended(59 + key - KEY_F(1));
+    if (key >= KEY_F(1) && key <= KEY_F(10)) return extended(key_f1 + key - KEY_F(1));
     switch (key) {
         case KEY_UP:
-        case KEY_SR: return extended(72);
+        case KEY_SR: return extended(key_up);
         case KEY_DOWN:
-        case KEY_SF: return extended(80);
+        case KEY_SF: return extended(key_down);
         case KEY_LEFT:
-        case KEY_SLEFT: return extended(75);
+        case KEY_SLEFT: return extended(key_left);
         case KEY_RIGHT:
-        case KEY_SRIGHT: return extended(77);
+        case KEY_SRIGHT: return extended(key_right);
         case KEY_HOME:
         case KEY_SHOME:
         case KEY_A1:
-        case KEY_FIND: return extended(71);
+        case KEY_FIND: return extended(key_home);
         case KEY_END:
         case KEY_SEND:
         case KEY_C1:
-        case KEY_SELECT: return extended(79);
+        case KEY_SELECT: return extended(key_end);
         case KEY_PPAGE:
         case KEY_SPREVIOUS:
-        case KEY_A3: return extended(73);
+        case KEY_A3: return extended(key_page_up);
         case KEY_NPAGE:
         case KEY_SNEXT:
-        case KEY_C3: return extended(81);
-        case KEY_B2: return extended(76);
+        case KEY_C3: return extended(key_page_down);
+        case KEY_B2: return extended(key_centre);
         case KEY_IC:
-        case KEY_SIC: return extended(82);
+        case KEY_SIC: return extended(key_insert);
         case KEY_DC:
-        case KEY_SDC: return extended(83);
-        case KEY_F(11): return extended(133);
-        case KEY_F(12): return extended(134);
-        case KEY_BTAB: return extended(15);
-        case KEY_BACKSPACE: return {8};
-        case KEY_ENTER: return {13};
+        case KEY_SDC: return extended(key_delete);
+        case KEY_F(11): return extended(key_f11);
+        case KEY_F(12): return extended(key_f12);
+        case KEY_BTAB: return extended(key_shift_tab);
+        case KEY_BACKSPACE: return {key_backspace};
+        case KEY_ENTER: return {key_enter};
         default: break;
     }
     if (name != nullptr)
@@ -71,7 +72,7 @@ std::vector<uint8_t> dos_codes_for_key(int key, const char* name) {
 }
 
 std::optional<uint8_t> dos_code_for_char(char32_t ch) {
-    if (ch == 127) return 8;
+    if (ch == 127) return key_backspace;
     if (ch < 0x80) return static_cast<uint8_t>(ch);
     for (int b = 1; b < 256; ++b)
         if (b >= 0x80 || b < 0x20)
@@ -80,11 +81,8 @@ std::optional<uint8_t> dos_code_for_char(char32_t ch) {
 }
 
 std::optional<uint8_t> alt_code(char32_t ch) {
-    // Scan codes of the letter keys, A to Z.
-    static constexpr std::array<uint8_t, 26> letters{30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    if (ch >= 'a' && ch <= 'z') return letters[ch - 'a'];
-    if (ch >= 'A' && ch <= 'Z') return letters[ch - 'A'];
+    if (ch >= 'a' && ch <= 'z') return key_alt_letters[ch - 'a'];
+    if (ch >= 'A' && ch <= 'Z') return key_alt_letters[ch - 'A'];
     if (ch >= '1' && ch <= '9') return static_cast<uint8_t>(120 + ch - '1');
     switch (ch) {
         case '0': return 129;
@@ -112,7 +110,7 @@ std::vector<uint8_t> decode_escape(const ReadTerminal& read, int escape_ms,
     // What came with the Esc is already there: the terminal sends a sequence
     // in one piece, and curses has waited the escape delay for it.
     const TermInput next = read(0);
-    if (next.kind == TermInput::none) return {27};
+    if (next.kind == TermInput::none) return {key_esc};
     if (next.kind == TermInput::character) {
         const auto ch = static_cast<char32_t>(next.value);
         if (ch == '[' || ch == 'O') {
@@ -129,12 +127,12 @@ std::vector<uint8_t> decode_escape(const ReadTerminal& read, int escape_ms,
             if (more.kind != TermInput::none) pending = more;
             return {};
         }
-        if (ch != 27) {
+        if (ch != static_cast<char32_t>(key_esc)) {
             if (const std::optional<uint8_t> code = alt_code(ch)) return extended(*code);
         }
     }
     pending = next;
-    return {27};
+    return {key_esc};
 }
 
 }  // namespace host

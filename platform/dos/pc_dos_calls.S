@@ -24,13 +24,21 @@ _ZN2pc18firmware_interruptEhRK13RegisterBlockRS0_:
     xchgw %ax, %bp          // FS:BP = 0000:number*4, the vector
     pushw $0
     popw %fs
-    movw %dx, %bx
-    movw 0(%bx), %ax
-    movw 4(%bx), %cx
-    movw 6(%bx), %dx
-    movw 8(%bx), %si
-    movw 10(%bx), %di
-    movw 2(%bx), %bx
+    movw %dx, %si           // the in block, word by word upwards (DF clear)
+    lodsw
+    pushw %ax
+    lodsw
+    xchgw %ax, %bx
+    lodsw
+    xchgw %ax, %cx
+    lodsw
+    xchgw %ax, %dx
+    lodsw
+    pushw %ax
+    lodsw
+    xchgw %ax, %di
+    popw %si
+    popw %ax
     pushfw
     cli
     lcallw *%fs:(%bp)
@@ -52,5 +60,25 @@ _ZN2pc18firmware_interruptEhRK13RegisterBlockRS0_:
     pushfw
     cld
     popw %ax
+    retl
+
+// pc::dos_write_text: AX = the text. Function 40h to handle 1 with CX = the
+// length up to the zero; the compiler's registers but AX, CX, DX kept.
+    .section .text.pc_dos_write_text, "ax"
+    .globl _ZN2pc14dos_write_textEPKc
+_ZN2pc14dos_write_textEPKc:
+    pushw %bx
+    movw %ax, %bx
+    xchgw %ax, %dx          // DS:DX = the text
+    decw %bx
+1:  incw %bx
+    cmpb $0, (%bx)
+    jne 1b
+    movw %bx, %cx
+    subw %dx, %cx
+    movw $1, %bx
+    movb $0x40, %ah
+    int $0x21
+    popw %bx
     retl
     .section .note.GNU-stack, "", @progbits
