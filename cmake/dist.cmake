@@ -5,34 +5,41 @@
 # (mformat, mcopy) and zip.
 #
 # Included from the DOS build, this file defines the target; run with
-# cmake -P (SRC, BIN and the tools given with -D), it builds the package.
+# cmake -P (SRC, BIN, the programs' DOS names PROGRAMS, comma-separated, and
+# the tools given with -D), it builds the package.
 
-set(DIST_PROGRAMS PARKCON.COM PARKSCR.COM TKDEMO.COM)
 set(DIST_TEXTS README.TXT ASK.BAT PARK.BAT)
+include(${CMAKE_CURRENT_LIST_DIR}/dos-text.cmake)
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   find_program(DIST_MFORMAT mformat)
   find_program(DIST_MCOPY mcopy)
   find_program(DIST_ZIP zip)
   set(dist_inputs)
-  foreach(f IN LISTS DIST_PROGRAMS)
-    list(APPEND dist_inputs ${CMAKE_BINARY_DIR}/${f})
+  set(dist_targets)
+  foreach(dos_name IN LISTS PARKDISK_DOS_PROGRAMS)
+    list(APPEND dist_inputs ${CMAKE_BINARY_DIR}/${dos_name}.COM)
+    list(APPEND dist_targets ${dos_name}.elf)
   endforeach()
+  string(REPLACE ";" "," dist_programs "${PARKDISK_DOS_PROGRAMS}")
   foreach(f IN LISTS DIST_TEXTS)
     list(APPEND dist_inputs ${CMAKE_SOURCE_DIR}/dist/${f})
   endforeach()
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/dist/PARK.IMG ${CMAKE_BINARY_DIR}/dist/park.zip
-    COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR} -DBIN=${CMAKE_BINARY_DIR}
+    COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR} -DBIN=${CMAKE_BINARY_DIR} -DPROGRAMS=${dist_programs}
             -DMFORMAT=${DIST_MFORMAT} -DMCOPY=${DIST_MCOPY} -DZIP=${DIST_ZIP}
             -P ${CMAKE_SOURCE_DIR}/cmake/dist.cmake
-    DEPENDS ${dist_inputs} ${CMAKE_SOURCE_DIR}/cmake/dist.cmake
+    DEPENDS ${dist_inputs} ${CMAKE_SOURCE_DIR}/cmake/dist.cmake ${CMAKE_SOURCE_DIR}/cmake/dos-text.cmake
     COMMENT "Packing dist/PARK.IMG and dist/park.zip"
     VERBATIM)
   add_custom_target(dist DEPENDS ${CMAKE_BINARY_DIR}/dist/PARK.IMG ${CMAKE_BINARY_DIR}/dist/park.zip)
-  add_dependencies(dist PARKCON.elf PARKSCR.elf TKDEMO.elf)
+  add_dependencies(dist ${dist_targets})
   return()
 endif()
+
+string(REPLACE "," ";" DIST_PROGRAMS "${PROGRAMS}")
+list(TRANSFORM DIST_PROGRAMS APPEND .COM)
 
 foreach(tool MFORMAT MCOPY ZIP)
   if(NOT EXISTS "${${tool}}")
@@ -48,13 +55,9 @@ file(MAKE_DIRECTORY ${files})
 foreach(f IN LISTS DIST_PROGRAMS)
   file(COPY_FILE ${BIN}/${f} ${files}/${f})
 endforeach()
-# Texts: kept with LF ends in the source, given DOS line ends here. They are
-# plain ASCII, so they read the same in code page 437.
+# Texts: kept with LF ends in the source, given DOS line ends here.
 foreach(f IN LISTS DIST_TEXTS)
-  file(READ ${SRC}/dist/${f} text)
-  string(REPLACE "\r\n" "\n" text "${text}")
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${files}/${f} "${text}")
+  parkdisk_dos_text(${SRC}/dist/${f} ${files}/${f})
 endforeach()
 
 set(names ${DIST_PROGRAMS} ${DIST_TEXTS})

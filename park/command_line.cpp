@@ -16,15 +16,21 @@ int16_t park_command_line(const char* usage) {
     static char word[tail_end - tail_start + 3];
     const uint16_t psp = pc::psp_segment();
     char* end = word;
-    for (uint16_t at = tail_start; at < tail_end; ++at) {
-        const auto c = static_cast<char>(pc::peek_byte(psp, at));
+    for (uint16_t at = tail_start;; ++at) {
+        // The end of the prefix ends the tail as its CR does.
+        const auto c = static_cast<char>(at != tail_end ? pc::peek_byte(psp, at) : '\r');
         if (static_cast<uint8_t>(c) > ' ')
             *end++ = c;
         else if (end != word || c == '\r')
             break;
     }
     if (end == word) return -1;
-    if (end - word == 2 && word[0] == '/' && word[1] == '?') {
+    // The word's two bytes and "/?" compared as one 16-bit word each.
+    uint16_t first_two;
+    uint16_t help;
+    __builtin_memcpy(&first_two, word, 2);
+    __builtin_memcpy(&help, "/?", 2);
+    if (end - word == 2 && first_two == help) {
         write_raw(usage);
         return 0;
     }

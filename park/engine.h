@@ -8,13 +8,13 @@
 #include <cstdint>
 
 struct ParkState {
-    uint8_t drive = 0x80;           // firmware drive number, for DL
-    uint8_t drive_count = 0;        // DL of the last parameters reply
-    uint16_t cylinder = 0;          // highest cylinder, then the park cylinder
-    int16_t report_row = 3;         // full-screen program: window row of the next line
-    int16_t report_column = 1;      // full-screen program: base column of the lines
-    RegisterBlock registers{};      // the one block of every firmware call
-    uint8_t drives_not_parked = 0;  // seeks answered with the carry set
+    uint16_t drive = 0x80;      // firmware drive number; low byte goes to DL
+    uint16_t drive_count = 0;   // DL of the last parameters reply, zero-extended
+    uint16_t cylinder = 0;      // highest cylinder, then the park cylinder
+    int16_t report_row = 3;     // full-screen program: window row of the next line
+    int16_t report_column = 1;  // full-screen program: base column of the lines
+    RegisterBlock registers{};  // the one block of every firmware call
+    uint8_t seek_failed = 0;    // 1 once a seek came back with the carry set
 };
 
 extern ParkState park_state;
@@ -24,7 +24,7 @@ inline constexpr uint16_t highest_encodable_cylinder = 1023;
 
 // CX of a function 08h reply -> cylinder 0 to 1023 (sector bits dropped).
 constexpr uint16_t decode_cylinder(uint16_t cx) {
-    return static_cast<uint16_t>(((cx & cx_cylinder_mask) << 2U) | (cx >> 8U));
+    return static_cast<uint16_t>(((cx & cx_cylinder_mask) * 4U) | (cx >> 8U));
 }
 // Cylinder 0 to 1023 -> CX for function 0Ch, sector bits 0. Bits 15-10 are lost.
 constexpr uint16_t encode_cylinder(uint16_t cylinder) {
@@ -37,6 +37,10 @@ void query_drive(ParkState& state);
 // Function 0Ch to state.cylinder, with AH, DL and CX written and the rest of
 // the block as the preceding 08h reply left it (DH = highest head).
 void park_drive(ParkState& state);
+
+// Whether the sequence is at the first fixed disk: the drive as DL has it
+// is 80h.
+inline bool first_drive(const ParkState& state) { return static_cast<uint8_t>(state.drive) == 0x80; }
 
 // A missing drive answers function 08h with the carry set and every register
 // but AH as it was, so DL still holds the drive number; a drive count of 0
@@ -61,14 +65,14 @@ enum class ParkEvent : uint8_t {
 template <class Report>
 void park_sequence(ParkState& state, Report&& report) {
     state.drive = 0x80;
-    state.drives_not_parked = 0;
+    state.seek_failed = 0;
     for (;;) {
         query_drive(state);
         if (drive_missing(state)) {
             // The first drive missing means no fixed disk at all; the second
             // one reported but silent is said so, and its cylinder (the
             // first drive's, left in CX) is not used.
-            if (state.drive == 0x80)
+            if (first_drive(state))
                 report(ParkEvent::no_drive);
             else
                 report(ParkEvent::no_answer);
@@ -78,21 +82,20 @@ void park_sequence(ParkState& state, Report&& report) {
         // One beyond the highest cylinder; a drive whose highest cylinder is
         // already the last one the 10-bit field holds is parked there, never
         // wrapped round to cylinder 0 over the boot data.
-        state.cylinder = static_cast<uint16_t>(state.cylinder + 1U);
-        if (state.cylinder > highest_encodable_cylinder) state.cylinder = highest_encodable_cylinder;
+        if (state.cylinder < highest_encodable_cylinder) ++state.cylinder;
         park_drive(state);
         // Parked only when the firmware took the seek; otherwise the report
         // gives the status byte of its reply.
         if (state.registers.carry != 0) {
-            ++state.drives_not_parked;
+            state.seek_failed = 1;
             report(ParkEvent::not_parked);
         } else {
             report(ParkEvent::parked);
         }
         // Only the first two drives are worked on, also when more are
         // reported: the report has room for two.
-        if (state.drive != 0x80 || state.drive_count < 2) {
-            if (state.drive == 0x80) report(ParkEvent::one_drive);
+        if (!first_drive(state) || state.drive_count < 2) {
+            if (first_drive(state)) report(ParkEvent::one_drive);
             return;
         }
         ++state.drive;
@@ -102,7 +105,7 @@ void park_sequence(ParkState& state, Report&& report) {
 
 // The program's exit status once the sequence has ended: 0 when every drive
 // that answered was parked (or none answered), 1 when a seek failed.
-inline int park_exit_status(const ParkState& state) { return state.drives_not_parked != 0 ? 1 : 0; }
+inline int park_exit_status(const ParkState& state) { return state.seek_failed; }
 
 // The report texts of a drive that was not parked (with the status byte AH
 // of the seek reply as two upper-case hex digits) and of a second drive

@@ -64,15 +64,13 @@ int park_console_main() {
             }
             case ParkEvent::no_answer: write_raw("\r\nDrive No 2 does not answer .. \r\n"); break;
             case ParkEvent::next_drive: break;
-            // The two notices share their end.
+            // The two notices share their end (the linker keeps one copy of
+            // a text that ends another).
             case ParkEvent::one_drive:
                 write_raw("\r\nOnly one");
                 write_raw(" hard drive installed .. \r\n");
                 break;
-            case ParkEvent::no_drive:
-                write_raw("\r\nNo");
-                write_raw(" hard drive installed .. \r\n");
-                break;
+            case ParkEvent::no_drive: write_raw("\r\nNo hard drive installed .. \r\n"); break;
         }
     });
     return park_exit_status(s);

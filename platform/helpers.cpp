@@ -102,7 +102,7 @@ void write_text_to(uint16_t handle, const char* text) {
 
 void write_text(const char* text) { write_text_to(dos_stdout, text); }
 
-void write_raw(const char* text) { pc::dos_write(dos_stdout, text, text_length(text)); }
+void write_raw(const char* text) { pc::dos_write_text(text); }
 
 namespace {
 

@@ -50,7 +50,7 @@ struct RegisterBlock {
 };
 
 // The layout the real-mode code addresses by offset (firmware_interrupt in
-// platform/dos/pc_dos.cpp, pc_raise_critical in platform/dos/isr.S).
+// platform/dos/pc_dos_calls.S, pc_raise_critical in platform/dos/isr.S).
 static_assert(sizeof(RegisterBlock) == 14, "seven 16-bit words");
 static_assert(offsetof(RegisterBlock, ax) == 0 && offsetof(RegisterBlock, bx) == 2 &&
                   offsetof(RegisterBlock, cx) == 4 && offsetof(RegisterBlock, dx) == 6 &&
@@ -146,6 +146,9 @@ uint16_t raise_critical_error(const RegisterBlock& call, uint16_t device_word, u
 // Writes count bytes to a DOS file handle (1 is standard output) as they are:
 // no line-end translation. Returns the count written.
 uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count);
+// Writes a zero-terminated text to standard output (handle 1) as it stands,
+// the length counted up to the zero (at most 65,535 bytes).
+void dos_write_text(const char* text);
 
 // Segment of the program segment prefix: the command tail (length byte, then
 // the text, then 0Dh) lies at offset 80h.

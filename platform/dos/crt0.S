@@ -12,12 +12,9 @@ _start:
     // mode; a 386 keeps bits 12-14 (IOPL, NT) as written and bit 15 clear.
     .code16
     pushf                   // the flags as DOS gave them, put back below
-    pushf
-    popw %ax
-    andb $0x0F, %ah
-    orb $0x70, %ah          // try bits 12-14 set, bit 15 clear
-    pushw %ax
-    popf
+    movb $0x70, %ah         // try bits 12-14 set, bit 15 clear (and for a
+    pushw %ax               // moment IF, TF, DF and OF clear, the low byte
+    popf                    // as AL has it)
     pushf
     popw %ax
     popf
@@ -26,7 +23,7 @@ _start:
     movw $cpu_message, %dx
     movb $0x09, %ah         // the one line, then end with status FFh
     int $0x21
-    movw $0x4CFF, %ax
+1:  movw $0x4CFF, %ax
     int $0x21
 __cpu_checked:
     .code16gcc
@@ -34,20 +31,22 @@ __cpu_checked:
     // The loaded memory must reach past the stack floor (BSS plus the
     // minimum stack); with less, end at once with status FFh rather than
     // clear memory that is not the program's.
-    movb $0xFF, %al
     cmpw $__stack_floor, %sp
-    jb 1f
+    jb 1b
     // Zero data costs no file bytes: clear BSS, which lies past the image.
     movw $__bss_start, %di
     movw $__bss_size, %cx
     xorb %al, %al
     rep stosb
     movzwl %sp, %esp
-    calll program_main
-1:  movb $0x4C, %ah         // end of program, AL = exit status
+    // A 32-bit near call: the upper word of the return address, then a
+    // 16-bit call (shorter than the 32-bit one).
+    pushw $0
+    callw program_main
+    movb $0x4C, %ah         // end of program, AL = exit status
     int $0x21
 
     .section .rodata.cpu_message, "a"
 cpu_message:
-    .ascii "This program needs an 80386 or later.\r\n$"
+    .ascii "Needs an 80386 or later.\r\n$"
     .section .note.GNU-stack, "", @progbits

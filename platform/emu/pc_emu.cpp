@@ -2,6 +2,8 @@
 #include "platform/emu/machine.h"
 #include "platform/pc.h"
 
+#include <cstring>
+
 void far_copy(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, uint16_t dst_offset,
               uint16_t count) {
     emu::Machine& m = emu::machine();
@@ -105,6 +107,8 @@ uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count) {
     if (m.on_call) m.on_call(record);
     return count;
 }
+
+void dos_write_text(const char* text) { dos_write(1, text, static_cast<uint16_t>(strnlen(text, 0xFFFF))); }
 
 uint16_t psp_segment() { return emu::Machine::psp; }
 

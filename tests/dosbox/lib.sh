@@ -1,9 +1,7 @@
 # Harness for running DOS programs in DOSBox, headless, from test scripts.
 #
-# Sourcing it ends the script with "SKIP: reason" and status 77 (a skipped
-# test) when dosbox is not installed. Then:
-#   dosbox_need_com FILE...     skip (status 77) unless each FILE is in the
-#                               DOS build ($DOS_BIN)
+# Source it after ../common.sh; it ends the script with "SKIP: reason" and
+# status 77 (a skipped test) when dosbox is not installed. Then:
 #   dosbox_init                 fresh run: temp dir, drive C: folder, HOME for
 #                               DOSBox; sets DOSBOX_DIR (the run's folder) and
 #                               DOSBOX_C (the folder mounted as C:). Every such
@@ -44,39 +42,19 @@
 # between them, and the autoexec ends with exit. DOSBox's own console output
 # goes to $DOSBOX_DIR/dosbox.log.
 
-DOSBOX_ALL_DIRS=()
-
-if ! command -v dosbox >/dev/null; then
-    echo "SKIP: dosbox is not installed (Debian package dosbox)"
-    exit 77
-fi
-
-dosbox_need_com() {
-    local f
-    for f in "$@"; do
-        [[ -f ${DOS_BIN:?}/$f ]] || { echo "SKIP: no $DOS_BIN/$f (build the dos preset)"; exit 77; }
-    done
-}
-
-dosbox_cleanup() { ((${#DOSBOX_ALL_DIRS[@]} == 0)) || rm -rf -- "${DOSBOX_ALL_DIRS[@]}"; }
+need_tools dosbox
 
 dosbox_init() {
-    DOSBOX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/dosbox.XXXXXX")
+    scratch_dir DOSBOX_DIR dosbox KEEP_DOSBOX
     DOSBOX_C=$DOSBOX_DIR/c
     mkdir -p "$DOSBOX_C" "$DOSBOX_DIR/home"
     DOSBOX_MACHINE=svga_s3
     DOSBOX_DISKS=()
     DOSBOX_CMDS=()
     DOSBOX_CONF_EXTRA=()
-    if [[ -z ${KEEP_DOSBOX:-} ]]; then
-        DOSBOX_ALL_DIRS+=("$DOSBOX_DIR")
-        trap dosbox_cleanup EXIT
-    else
-        echo "dosbox run folder: $DOSBOX_DIR" >&2
-    fi
 }
 
-dosbox_done() { [[ -n ${KEEP_DOSBOX:-} ]] || rm -rf -- "$DOSBOX_DIR"; }
+dosbox_done() { scratch_done "$DOSBOX_DIR" KEEP_DOSBOX; }
 
 dosbox_machine() { DOSBOX_MACHINE=$1; }
 

@@ -5,11 +5,9 @@
 # path itself runs in every DOSBox test.)
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 
-command -v objdump >/dev/null || { echo "SKIP: objdump is not installed"; exit 77; }
-command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
+need_tools objdump python3
 shopt -s nullglob
 coms=("$DOS_BIN"/*.COM)
 ((${#coms[@]} > 0)) || { echo "SKIP: no .COM files in $DOS_BIN: build the dos preset"; exit 77; }

@@ -6,23 +6,16 @@
 # batch examples take the branch that the errorlevel or the key calls for.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 
-for tool in mformat mcopy mdir zip unzip fsck.fat dosbox python3; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[[ -f $DOS_BIN/CMakeCache.txt && -f $DOS_BIN/TYPEKEYS.COM ]] || { echo "SKIP: no DOS build in $DOS_BIN"; exit 77; }
+need_tools mformat mcopy mdir zip unzip fsck.fat python3
+need_dos CMakeCache.txt TYPEKEYS.COM VDUMP.COM
 cmake --build "$DOS_BIN" --target dist >/dev/null
 IMG=$DOS_BIN/dist/PARK.IMG
 ZIP=$DOS_BIN/dist/park.zip
 names=(PARKCON.COM PARKSCR.COM TKDEMO.COM README.TXT ASK.BAT PARK.BAT)
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"; dosbox_cleanup' EXIT
+scratch_dir tmp dos_package
 
 # The image and the archive.
 [[ $(stat -c %s "$IMG") -eq 1474560 ]] || fail "PARK.IMG is not 1,474,560 bytes"
@@ -60,18 +53,8 @@ done
 grep -q '80386' "$tmp/README.TXT" && grep -q 'imgmount a PARK.IMG' "$tmp/README.TXT" && grep -q '/?' "$tmp/README.TXT" ||
     fail "README.TXT says nothing of the 80386, /? or DOSBox"
 
-# The 25 rows of a VDUMP file as text, blank rows left out.
-screen_rows() {
-    [[ -f $1 ]] || { echo "(no screen dump)"; return 0; }
-    python3 -c 'import sys
-d = open(sys.argv[1], "rb").read()
-for r in range(len(d) // 160):
-    s = bytes(d[r * 160 + 2 * c] for c in range(80)).decode("cp437").rstrip()
-    if s:
-        print(s)' "$1"
-}
-# has SCREEN TEXT: the screen holds a row with TEXT; lacks: none does.
-has() { grep -qF -- "$2" <(screen_rows "$1"); }
+# has SCREEN TEXT: the screen holds a row with TEXT.
+has() { grep -qF -- "$2" <(dump_rows "$1"); }
 
 ok_line='You may switch the machine off now.'
 warn_line='WARNING: the heads are NOT parked. Do not move the machine.'
@@ -110,7 +93,7 @@ for disks in "615:4:17 820:6:26" "none"; do
         echo "ok [$disks] PARK.BAT after errorlevel $level: $want"
     else
         fail "[$disks] PARK.BAT after errorlevel $level does not say only '$want'; the screen:"
-        screen_rows "$(dosbox_file PARK.BIN)" >&2
+        dump_rows "$(dosbox_file PARK.BIN)" >&2
     fi
     # ASK.BAT parks on Y only: then PARKCON's report and PARK.BAT's line are
     # on the screen; on any other key only its own line.
@@ -127,7 +110,7 @@ for disks in "615:4:17 820:6:26" "none"; do
             echo "ok [$disks] ASK.BAT with key $key"
         else
             fail "[$disks] ASK.BAT with key $key took the wrong branch; the screen:"
-            screen_rows "$screen" >&2
+            dump_rows "$screen" >&2
         fi
     done
     dosbox_done

@@ -8,13 +8,11 @@
 # (DOSBox does not implement it).
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 source "$SRC/tools/probe/compare.sh"
-dosbox_need_com FWPROBE.COM
-[[ -x $BIN/fwprobe ]] || { echo "no $BIN/fwprobe" >&2; exit 1; }
+need_dos FWPROBE.COM
+need_linux fwprobe
 
 # DOSBox machine, emulated display, disks ("none": no fixed disk).
 cases=(

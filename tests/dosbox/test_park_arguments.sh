@@ -5,13 +5,11 @@
 # twin's trace shows no fixed-disk call (DOSBox has no trace of its own).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 
-command -v dosbox >/dev/null || { echo "SKIP: dosbox is not installed"; exit 77; }
-[[ -f $DOS_BIN/PARKCON.COM ]] || { echo "SKIP: no $DOS_BIN/PARKCON.COM: build the dos preset"; exit 77; }
+need_dos PARKCON.COM PARKSCR.COM TKDEMO.COM
+need_linux park_console park_screen toolkit_demo
 
 # DOS program | Linux program | words | errorlevel
 cases=(

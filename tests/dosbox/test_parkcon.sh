@@ -7,13 +7,11 @@
 # cylinder counts above 1024 modulo 1024, and so does the dosbox profile.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 
-dosbox_need_com PARKCON.COM
-[[ -x $BIN/park_console ]] || { echo "no $BIN/park_console" >&2; exit 1; }
+need_dos PARKCON.COM
+need_linux park_console
 
 # Disks of each case, first is drive 80h; "none" is a machine without any.
 cases=(

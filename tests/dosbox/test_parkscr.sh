@@ -8,13 +8,11 @@
 # says it was not parked and the status is 1 (0 without fixed disks).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 
-dosbox_need_com PARKSCR.COM VDUMP.COM
-[[ -x $BIN/park_screen ]] || { echo "no $BIN/park_screen" >&2; exit 1; }
+need_dos PARKSCR.COM VDUMP.COM
+need_linux park_screen
 
 # machine= of DOSBox, --display of park_screen, the disks (first is 80h),
 # the key typed (printf bytes; key script), the start position ("-": none).
@@ -84,7 +82,6 @@ for spec in "${cases[@]}"; do
     else
         echo "ok [$name]"
     fi
-    rm -rf "$DOSBOX_DIR"
-    trap - EXIT
+    dosbox_done
 done
 ((failures == 0))

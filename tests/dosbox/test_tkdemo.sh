@@ -7,13 +7,11 @@
 # emulated PC starts blank with the cursor at the top left.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 
-dosbox_need_com TKDEMO.COM VDUMP.COM
-[[ -x $BIN/toolkit_demo ]] || { echo "no $BIN/toolkit_demo" >&2; exit 1; }
+need_dos TKDEMO.COM VDUMP.COM
+need_linux toolkit_demo
 
 # Each case: keys (printf format) | the command line, as typed at the DOS
 # prompt (double quotes around texts with blanks).
@@ -56,8 +54,6 @@ mono_cases=(
     '\033|ERROR Disk'
 )
 
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
 
 # run_cases MACHINE DISPLAY CASE...: one DOSBox run for all the cases.
 run_cases() {
@@ -102,8 +98,7 @@ run_cases() {
             echo "ok $name: status $status"
         fi
     done
-    rm -rf "$DOSBOX_DIR"
-    trap - EXIT
+    dosbox_done
 }
 
 run_cases svga_s3 vga "${all_cases[@]}"

@@ -11,18 +11,14 @@
 #   echo of TKDEMO SERIAL, complete and in order, at 9600 and 115200 baud.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 # DOSBox can ignore the first signal when it hangs.
 timeout() { command timeout -k 5 "$@"; }
 
-dosbox_need_com TKDEMO.COM VDUMP.COM
-[[ -x $BIN/toolkit_demo ]] || { echo "no $BIN/toolkit_demo" >&2; exit 1; }
+need_dos TKDEMO.COM VDUMP.COM
+need_linux toolkit_demo
 
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
 
 # keys (printf format) | command line
 cases=(

@@ -4,11 +4,10 @@
 # changes no cell: two dumps in a row are equal.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 
-dosbox_need_com VDUMP.COM
+need_dos VDUMP.COM
 
 # After cls and one echoed line: "VDUMP OK" in grey on black on row 1, then
 # blanks; the cursor has moved to row 2, where the dumps are made.

@@ -4,10 +4,10 @@
 # program runs under the test boot loader (loader.asm), which serves the
 # few DOS functions the programs call and reports through two UARTs.
 #
-# Source it, then:
-#   fw_missing PEER...          prints why a run cannot be made (a tool or a
-#                               firmware file missing), nothing when it can;
-#                               PEER is qemu or bochs
+# Source it after ../common.sh, then:
+#   fw_require PEER...          skip (status 77) unless runs on each PEER
+#                               (qemu, bochs) can be made: the tools and the
+#                               firmware files are there
 #   fw_init                     fresh run: temp dir FW_DIR, removed at exit
 #                               unless KEEP_FIRMWARE is set
 #   fw_done                     remove the current run's folder now
@@ -50,52 +50,38 @@
 # The emulators' own output goes to $FW_DIR/peer.log.
 
 FW_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-FW_ALL_DIRS=()
 
-fw_cleanup() { ((${#FW_ALL_DIRS[@]} == 0)) || rm -rf -- "${FW_ALL_DIRS[@]}"; }
-
-fw_missing() {
-    local peer tool
-    local -a need=(nasm)
+fw_require() {
+    local peer
+    need_tools nasm
     for peer in "$@"; do
         case $peer in
-            qemu) need+=(qemu-system-i386) ;;
-            bochs) need+=(bochs) ;;
-        esac
-    done
-    for tool in "${need[@]}"; do
-        command -v "$tool" >/dev/null || { echo "$tool is not installed (see scripts/install-deps.sh)"; return; }
-    done
-    for peer in "$@"; do
-        case $peer in
-            qemu) [[ -f /usr/share/seabios/bios-256k.bin ]] || { echo "SeaBIOS is not installed (package seabios)"; return; } ;;
+            qemu)
+                need_tools qemu-system-i386
+                [[ -f /usr/share/seabios/bios-256k.bin ]] || { echo "SKIP: SeaBIOS is not installed (package seabios)"; exit 77; }
+                ;;
             bochs)
-                [[ -f /usr/share/bochs/BIOS-bochs-latest ]] || { echo "the Bochs BIOS is not installed (package bochsbios)"; return; }
-                [[ -f /usr/share/vgabios/vgabios.bin ]] || { echo "the VGA BIOS is not installed (package vgabios)"; return; }
+                need_tools bochs
+                [[ -f /usr/share/bochs/BIOS-bochs-latest ]] || { echo "SKIP: the Bochs BIOS is not installed (package bochsbios)"; exit 77; }
+                [[ -f /usr/share/vgabios/vgabios.bin ]] || { echo "SKIP: the VGA BIOS is not installed (package vgabios)"; exit 77; }
                 [[ -n $(find /usr/lib -path '*bochs/plugins*' -name '*term*' 2>/dev/null | head -1) ]] ||
-                    { echo "Bochs has no term display (package bochs-term)"; return; }
+                    { echo "SKIP: Bochs has no term display (package bochs-term)"; exit 77; }
                 ;;
         esac
     done
 }
 
 fw_init() {
-    FW_DIR=$(mktemp -d "${TMPDIR:-/tmp}/firmware.XXXXXX")
+    scratch_dir FW_DIR firmware KEEP_FIRMWARE
     FW_DISKS=()
     FW_TCP1=
     FW_CURSOR=
     FW_TCP2=
     : >"$FW_DIR/keys.bin"
     : >"$FW_DIR/tail.txt"
-    if [[ -z ${KEEP_FIRMWARE:-} ]]; then
-        FW_ALL_DIRS+=("$FW_DIR")
-        trap fw_cleanup EXIT
-    else
-        echo "firmware run folder: $FW_DIR" >&2
-    fi
 }
 
-fw_done() { [[ -n ${KEEP_FIRMWARE:-} ]] || rm -rf -- "$FW_DIR"; }
+fw_done() { scratch_done "$FW_DIR" KEEP_FIRMWARE; }
 
 fw_program() { cp -- "$1" "$FW_DIR/program.com"; }
 

@@ -7,15 +7,12 @@
 # firmware's lines carry information).
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 source "$SRC/tools/probe/compare.sh"
-missing=$(fw_missing qemu bochs)
-[[ -z $missing ]] || { echo "SKIP: $missing"; exit 77; }
-[[ -f $DOS_BIN/FWPROBE.COM ]] || { echo "SKIP: no $DOS_BIN/FWPROBE.COM (build the dos preset)"; exit 77; }
-[[ -x $BIN/fwprobe ]] || { echo "no $BIN/fwprobe" >&2; exit 1; }
+fw_require qemu bochs
+need_dos FWPROBE.COM
+need_linux fwprobe
 
 disk_sets=("615:4:17 820:6:26" "1024:16:63" "none")
 failures=0

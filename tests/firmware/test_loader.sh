@@ -6,10 +6,10 @@
 # the loader does not serve stops the run with a line that names it.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 
-missing=$(fw_missing qemu bochs)
-[[ -z $missing ]] || { echo "SKIP: $missing"; exit 77; }
+fw_require qemu bochs
 
 # Name | the program (nasm lines, "\n" between them) | keys | command tail |
 # the loader's report line | standard output (printf %b).

@@ -6,19 +6,12 @@
 # the same key.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 
-missing=$(fw_missing qemu bochs)
-[[ -z $missing ]] || { echo "SKIP: $missing"; exit 77; }
-for f in PARKCON.COM PARKSCR.COM; do
-    [[ -f $DOS_BIN/$f ]] || { echo "SKIP: no $DOS_BIN/$f: build the dos preset"; exit 77; }
-done
-for f in park_console park_screen; do
-    [[ -x $BIN/$f ]] || { echo "no $BIN/$f" >&2; exit 1; }
-done
+fw_require qemu bochs
+need_dos PARKCON.COM PARKSCR.COM
+need_linux park_console park_screen
 
 # Disks of each set, the first is 80h; "none": a machine without any. Above
 # 1024 cylinders both BIOSes translate the geometry.

@@ -6,15 +6,12 @@
 # profile and the same keys.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 
-missing=$(fw_missing qemu bochs)
-[[ -z $missing ]] || { echo "SKIP: $missing"; exit 77; }
-[[ -f $DOS_BIN/TKDEMO.COM ]] || { echo "SKIP: no $DOS_BIN/TKDEMO.COM: build the dos preset"; exit 77; }
-[[ -x $BIN/toolkit_demo ]] || { echo "no $BIN/toolkit_demo" >&2; exit 1; }
+fw_require qemu bochs
+need_dos TKDEMO.COM
+need_linux toolkit_demo
 
 # Keys (printf bytes) | the command tail, as typed at a DOS prompt.
 cases=(

@@ -5,17 +5,13 @@
 # order; the program says how many bytes it echoed and ends with status 0.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 
-missing=$(fw_missing qemu bochs)
-[[ -z $missing ]] || { echo "SKIP: $missing"; exit 77; }
-command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
-[[ -f $DOS_BIN/TKDEMO.COM ]] || { echo "SKIP: no $DOS_BIN/TKDEMO.COM: build the dos preset"; exit 77; }
+fw_require qemu bochs
+need_tools python3
+need_dos TKDEMO.COM
 
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
 
 # emulator, port, bit/s, bytes sent
 cases=(

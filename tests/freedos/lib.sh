@@ -3,7 +3,7 @@
 # fixtures in ../shared/freedos: KERNEL.SYS, COMMAND.COM) on SeaBIOS in QEMU,
 # headless, from test scripts.
 #
-# Source it, then:
+# Source it after ../common.sh, then:
 #   freedos_require           exits the script with status 77 and one line
 #                             "SKIP: reason" when the fixtures or a tool are
 #                             missing (FREEDOS_FIXTURES overrides the folder)
@@ -40,37 +40,26 @@
 # that writes 0 to QEMU's exit port.
 
 FREEDOS_FIXTURES=${FREEDOS_FIXTURES:-$SRC/../shared/freedos}
-FREEDOS_ALL_DIRS=()
 FREEDOS_SECTORS=65536 # 32 MiB
 FREEDOS_FIRST=2048    # first sector of the partition
 FREEDOS_GEOMETRY=65:16:63 # the disk as QEMU presents it (drive 80h)
 
 freedos_require() {
-    local f t
+    local f
     for f in KERNEL.SYS COMMAND.COM; do
         [[ -f $FREEDOS_FIXTURES/$f ]] || { echo "SKIP: no DOS kernel fixtures ($FREEDOS_FIXTURES/$f)"; exit 77; }
     done
-    for t in qemu-system-i386 mcopy mkfs.fat syslinux python3; do
-        command -v "$t" >/dev/null || { echo "SKIP: $t is not installed"; exit 77; }
-    done
+    need_tools qemu-system-i386 mcopy mkfs.fat syslinux python3
     for f in /usr/lib/syslinux/mbr/mbr.bin /usr/lib/syslinux/modules/bios/chain.c32; do
         [[ -f $f ]] || { echo "SKIP: no $f (Debian packages syslinux, syslinux-common)"; exit 77; }
     done
 }
 
-freedos_cleanup() { ((${#FREEDOS_ALL_DIRS[@]} == 0)) || rm -rf -- "${FREEDOS_ALL_DIRS[@]}"; }
-
 freedos_init() {
-    FREEDOS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/freedos.XXXXXX")
+    scratch_dir FREEDOS_DIR freedos KEEP_FREEDOS
     FREEDOS_C=$FREEDOS_DIR/c
     mkdir -p "$FREEDOS_C" "$FREEDOS_DIR/out"
     FREEDOS_CMDS=()
-    if [[ -z ${KEEP_FREEDOS:-} ]]; then
-        FREEDOS_ALL_DIRS+=("$FREEDOS_DIR")
-        trap freedos_cleanup EXIT
-    else
-        echo "freedos run folder: $FREEDOS_DIR" >&2
-    fi
 }
 
 freedos_copy() { cp -- "$@" "$FREEDOS_C/"; }

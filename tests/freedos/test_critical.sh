@@ -15,18 +15,11 @@
 #   as they were before the program.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 freedos_require
-for f in TKDEMO.COM VECPROBE.COM; do
-    [[ -f $DOS_BIN/$f ]] || { echo "no $DOS_BIN/$f: build the dos preset" >&2; exit 1; }
-done
-[[ -x $BIN/toolkit_demo ]] || { echo "no $BIN/toolkit_demo" >&2; exit 1; }
-
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
+need_dos TKDEMO.COM VECPROBE.COM
+need_linux toolkit_demo
 
 # Waits until the error box has been on the screen, unchanged, for half a
 # second, keeps that screen and types Esc.

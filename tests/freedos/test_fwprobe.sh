@@ -7,14 +7,12 @@
 # equal but for the differences listed in tools/probe/differences.txt.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 source "$SRC/tools/probe/compare.sh"
 freedos_require
-[[ -f $DOS_BIN/FWPROBE.COM ]] || { echo "SKIP: no $DOS_BIN/FWPROBE.COM (build the dos preset)"; exit 77; }
-[[ -x $BIN/fwprobe ]] || { echo "no $BIN/fwprobe" >&2; exit 1; }
+need_dos FWPROBE.COM
+need_linux fwprobe
 
 freedos_init
 freedos_copy "$DOS_BIN/FWPROBE.COM"

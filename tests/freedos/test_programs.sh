@@ -9,17 +9,11 @@
 # each program as they were before the first.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 freedos_require
-for f in PARKCON.COM PARKSCR.COM TKDEMO.COM VDUMP.COM VECPROBE.COM; do
-    [[ -f $DOS_BIN/$f ]] || { echo "SKIP: no $DOS_BIN/$f (build the dos preset)"; exit 77; }
-done
-
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
+need_dos PARKCON.COM PARKSCR.COM TKDEMO.COM VDUMP.COM VECPROBE.COM
+need_linux park_console park_screen toolkit_demo
 
 # Each case: keys (printf format) | Linux program | DOS program | arguments
 # (double quotes around texts with blanks).

@@ -1,7 +1,7 @@
 # Helpers of the package tests: the project built for release and installed,
 # with the DOS build, into one prefix, as a programmer installs it.
 #
-# Source it (after setting SRC, BIN, DOS_BIN), then:
+# Source it after ../common.sh, then:
 #   package_install      builds $BIN/package/release (linux-release settings,
 #                        no tests) and installs it and the DOS build into a
 #                        fresh $PACKAGE_PREFIX; skips (77) without the DOS
@@ -16,8 +16,7 @@ package_jobs=4
 
 package_install() {
     mkdir -p "$BIN/package"
-    [[ -f $DOS_BIN/CMakeCache.txt && -f $DOS_BIN/PARKCON.COM ]] ||
-        { echo "SKIP: no DOS build in $DOS_BIN (build the dos preset)"; exit 77; }
+    need_dos CMakeCache.txt PARKCON.COM
     cmake -S "$SRC" -B "$PACKAGE_RELEASE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=OFF \
         -DPARKDISK_TESTS=OFF -DPARKDISK_WERROR=ON "-DDOS_BUILD_DIR=$DOS_BIN" >"$BIN/package/configure.log" ||
         { cat "$BIN/package/configure.log" >&2; return 1; }

@@ -6,13 +6,9 @@
 # from the unpacked /usr/bin.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$HERE/lib.sh"
-for tool in cpack dpkg-deb dpkg-shlibdeps man; do
-    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (Debian packages cmake, dpkg-dev, man-db)"; exit 77; }
-done
+need_tools cpack dpkg-deb dpkg-shlibdeps man
 
 package_install
 rm -f "$PACKAGE_RELEASE"/parkdisk_*.deb
@@ -23,16 +19,10 @@ root=$BIN/package/root
 rm -rf "$root"
 dpkg-deb -x "$deb" "$root"
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
 expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
           usr/share/parkdisk/dos/PARKCON.COM usr/share/parkdisk/dos/PARKSCR.COM usr/share/parkdisk/dos/TKDEMO.COM
+          usr/share/parkdisk/dos/README.TXT
           usr/share/man/man1/park_screen.1.gz usr/share/man/man1/park_console.1.gz usr/share/man/man1/toolkit_demo.1.gz)
-[[ -f $SRC/dist/README.TXT ]] && expected+=(usr/share/parkdisk/dos/README.TXT)
 # The interface documentation with the pictures it shows.
 expected+=(usr/share/doc/parkdisk/toolkit.md)
 for image in $(grep -o 'images/[a-z_]*\.png' "$SRC/docs/toolkit.md" | sort -u); do
@@ -42,10 +32,8 @@ for f in "${expected[@]}"; do [[ -f $root/$f ]] || fail "$f is not in the packag
 for com in PARKCON PARKSCR TKDEMO; do
     cmp -s "$root/usr/share/parkdisk/dos/$com.COM" "$DOS_BIN/$com.COM" || fail "$com.COM differs from the DOS build's"
 done
-if [[ -f $root/usr/share/parkdisk/dos/README.TXT ]]; then
-    [[ $(grep -c $'\r$' "$root/usr/share/parkdisk/dos/README.TXT") == $(wc -l <"$root/usr/share/parkdisk/dos/README.TXT") ]] ||
-        fail "README.TXT has lines without DOS line ends"
-fi
+[[ $(grep -c $'\r$' "$root/usr/share/parkdisk/dos/README.TXT") == $(wc -l <"$root/usr/share/parkdisk/dos/README.TXT") ]] ||
+    fail "README.TXT has lines without DOS line ends"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libncursesw6* ]] || fail "Depends lacks the terminal library: $depends"
 

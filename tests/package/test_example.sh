@@ -7,12 +7,10 @@
 # same status.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=${SRC:-$(cd "$HERE/../.." && pwd)}
-BIN=${BIN:-$SRC/build/linux}
-DOS_BIN=${DOS_BIN:-$SRC/build/dos}
+source "$HERE/../common.sh"
 source "$SRC/tests/dosbox/lib.sh"
 source "$HERE/lib.sh"
-dosbox_need_com VDUMP.COM
+need_dos VDUMP.COM
 
 package_install
 work=$BIN/package/consumers
@@ -21,10 +19,6 @@ package_build "$work/diskinfo" "$SRC/examples/diskinfo"
 package_build "$work/diskinfo-dos" "$SRC/examples/diskinfo" dos
 package_build "$work/hello" "$HERE/hello"
 package_build "$work/hello-dos" "$HERE/hello" dos
-
-# The 25 rows of a 4000-byte dump as text.
-rows() { python3 -c 'import sys; d = open(sys.argv[1], "rb").read()
-print("\n".join(d[r * 160:(r + 1) * 160:2].decode("cp437") for r in range(25)))' "$1"; }
 
 failures=0
 fail() {
@@ -64,7 +58,7 @@ same_on_both() {
         fail "$name" "status $dos_status in DOSBox, $linux_status on Linux, $expected expected"
     elif ! cmp -s "$dos_dump" "$linux_dump"; then
         fail "$name" "DOSBox and the emulated PC differ:"
-        diff <(rows "$dos_dump") <(rows "$linux_dump") >&2 || true
+        diff <(dump_rows "$dos_dump") <(dump_rows "$linux_dump") >&2 || true
     else
         echo "ok [$name]"
     fi
@@ -74,7 +68,7 @@ same_on_both() {
 # column), on both targets.
 run_both "$work/hello-dos/HELLO.COM" "$work/hello/hello" svga_s3 vga none "" ""
 same_on_both "hello" 27
-[[ $(rows "$linux_dump") == *"│ Hello from the toolkit  │"* ]] || fail hello "no notice on the screen"
+[[ $(dump_rows "$linux_dump") == *"│ Hello from the toolkit  │"* ]] || fail hello "no notice on the screen"
 
 # diskinfo answered N: machine, display, disks, expected status.
 cases=(
@@ -94,7 +88,7 @@ done
 # (1023 at most) and reports the heads parked; DOSBox, whose firmware does not
 # seek, fails the seek, and the program says so with status 1.
 run_both "$work/diskinfo-dos/DISKINFO.COM" "$work/diskinfo/diskinfo" svga_s3 vga "615:4:17 1024:16:63" y y
-text=$(rows "$dos_dump")
+text=$(dump_rows "$dos_dump")
 [[ $dos_status == 1 && $(grep -c 'seek failed *│' <<<"$text") == 2 && $text == *"A seek failed: do not switch off yet"* ]] ||
     fail "diskinfo Y in DOSBox" "status $dos_status; the window:"$'\n'"$text"
 "$work/diskinfo/diskinfo" --headless --keys y --disk 615:4:17 --disk 1024:16:63 --trace "$work/trace" \
@@ -102,7 +96,7 @@ text=$(rows "$dos_dump")
 seeks=$(grep '^INT 13 AX=0C00' "$work/trace" | sed -E 's/.*CX=([0-9A-F]{4}) DX=([0-9A-F]{4}).*CF=([01])$/\1 \2 \3/' | tr '\n' ' ')
 if [[ $status != 0 || $seeks != "6781 0080 0 FFC1 0081 0 " ]]; then
     fail "diskinfo Y on Linux" "status $status, seeks (CX DX CF): $seeks"
-elif text=$(rows "$work/y.bin") && [[ $(grep -c ' parked *│' <<<"$text") != 2 || $text != *"Heads parked"* ]]; then
+elif text=$(dump_rows "$work/y.bin") && [[ $(grep -c ' parked *│' <<<"$text") != 2 || $text != *"Heads parked"* ]]; then
     fail "diskinfo Y on Linux" "the window does not report both drives parked:"$'\n'"$text"
 else
     echo "ok [diskinfo Y]"

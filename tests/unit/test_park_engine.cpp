@@ -173,7 +173,7 @@ TEST_F(ParkEngineTest, EachReportSeesItsStepOnTheStateGiven) {
     ParkState a{};
     struct Seen {
         ParkEvent event;
-        uint8_t drive;
+        uint16_t drive;
         uint16_t cylinder;
     };
     std::vector<Seen> seen;
