@@ -14,10 +14,35 @@ void far_copy(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, u
 namespace pc {
 
 // Each call is an instruction boundary at which the emulated PC takes the
-// hardware interrupts that are due.
+// hardware interrupts that are due. Where the call itself is cheap (a firmware
+// call, a block copy) the boundary's work is apart, so that the common call,
+// with nothing to do at its boundary, costs little more than its own work.
+namespace {
+
+[[gnu::noinline]] uint16_t firmware_interrupt_at_boundary(uint8_t number, const RegisterBlock& in,
+                                                          RegisterBlock& out) {
+    emu::Machine& m = emu::machine();
+    m.serve_boundary();
+    return m.interrupt(number, in, out);
+}
+[[gnu::noinline]] void copy_from_far_at_boundary(void* destination, uint16_t segment, uint16_t offset,
+                                                 uint16_t count) {
+    emu::Machine& m = emu::machine();
+    m.serve_boundary();
+    m.read_block(segment, offset, static_cast<uint8_t*>(destination), count);
+}
+[[gnu::noinline]] void copy_to_far_at_boundary(uint16_t segment, uint16_t offset, const void* source,
+                                               uint16_t count) {
+    emu::Machine& m = emu::machine();
+    m.serve_boundary();
+    m.write_block(segment, offset, static_cast<const uint8_t*>(source), count);
+}
+
+}  // namespace
+
 uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out) {
     emu::Machine& m = emu::machine();
-    m.service_interrupts();
+    if (m.boundary_pending()) return firmware_interrupt_at_boundary(number, in, out);
     return m.interrupt(number, in, out);
 }
 
@@ -46,21 +71,7 @@ void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 // Offsets wrap inside the segment, as a real-mode string move does.
-// A block move is one instruction: one boundary before it. The boundary's
-// work is apart, so that the common copy, with nothing to do there, is a
-// memcpy and little else.
-[[gnu::noinline]] void copy_from_far_at_boundary(void* destination, uint16_t segment, uint16_t offset,
-                                                 uint16_t count) {
-    emu::Machine& m = emu::machine();
-    m.serve_boundary();
-    m.read_block(segment, offset, static_cast<uint8_t*>(destination), count);
-}
-[[gnu::noinline]] void copy_to_far_at_boundary(uint16_t segment, uint16_t offset, const void* source,
-                                               uint16_t count) {
-    emu::Machine& m = emu::machine();
-    m.serve_boundary();
-    m.write_block(segment, offset, static_cast<const uint8_t*>(source), count);
-}
+// A block move is one instruction: one boundary before it.
 void copy_from_far(void* destination, uint16_t segment, uint16_t offset, uint16_t count) {
     emu::Machine& m = emu::machine();
     if (m.boundary_pending()) return copy_from_far_at_boundary(destination, segment, offset, count);
