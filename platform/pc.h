@@ -50,7 +50,7 @@ struct RegisterBlock {
 };
 
 // The layout the real-mode code addresses by offset (firmware_interrupt in
-// platform/dos/pc_dos.cpp, pc_raise_critical in platform/dos/isr.S).
+// platform/dos/pc_dos_calls.S, pc_raise_critical in platform/dos/isr.S).
 static_assert(sizeof(RegisterBlock) == 14, "seven 16-bit words");
 static_assert(offsetof(RegisterBlock, ax) == 0 && offsetof(RegisterBlock, bx) == 2 &&
                   offsetof(RegisterBlock, cx) == 4 && offsetof(RegisterBlock, dx) == 6 &&

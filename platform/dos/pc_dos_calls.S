@@ -1,16 +1,18 @@
-// pc::firmware_interrupt of the PC layer in real mode, in 16-bit code (the
-// compiler's -m16 code would pay an operand-size prefix on most of it).
+// The PC layer's calls that every program makes most, in 16-bit code: the
+// compiler's -m16 code would pay an operand-size prefix on most of it.
+// Both are called as the compiler calls (-mregparm=3: arguments in AX, DX,
+// CX; a 32-bit near call, so they return with RETL) and keep the compiler's
+// registers (EBX, ESI, EDI, EBP, the segment registers, DF clear).
 //
-// Called as the compiler calls (-mregparm=3, 32-bit near call): AL = the
-// interrupt number, DX = the in block, CX = the out block; returns AX = the
-// flags as the interrupt left them, every other register as it was. The
-// blocks are read and written by offset (RegisterBlock in platform/pc.h:
-// ax +0, bx +2, cx +4, dx +6, si +8, di +10, carry +12).
-//
-// The vector is called where it lies in the interrupt table, as the INT
-// instruction does (flags pushed, interrupts off, far call; the routine
-// returns with IRET or RETF 2): one routine for every interrupt number, and
-// a hook in the table is honoured. The routine may change BP, DS and ES.
+// pc::firmware_interrupt: AL = the interrupt number, DX = the in block, CX
+// = the out block; returns AX = the flags as the interrupt left them, every
+// other register as it was. The blocks are read and written by offset
+// (RegisterBlock in platform/pc.h: ax +0, bx +2, cx +4, dx +6, si +8, di
+// +10, carry +12). The vector is called where it lies in the interrupt
+// table, as the INT instruction does (flags pushed, interrupts off, far
+// call; the routine returns with IRET or RETF 2): one routine for every
+// interrupt number, and a hook in the table is honoured. The routine may
+// change BP, DS and ES.
     .code16
     .section .text.pc_firmware_interrupt, "ax"
     .globl _ZN2pc18firmware_interruptEhRK13RegisterBlockRS0_
@@ -63,7 +65,8 @@ _ZN2pc18firmware_interruptEhRK13RegisterBlockRS0_:
     retl
 
 // pc::dos_write_text: AX = the text. Function 40h to handle 1 with CX = the
-// length up to the zero; the compiler's registers but AX, CX, DX kept.
+// length up to the zero. DOS keeps the upper half of EBX, as the compiler's
+// other DOS calls take it to.
     .section .text.pc_dos_write_text, "ax"
     .globl _ZN2pc14dos_write_textEPKc
 _ZN2pc14dos_write_textEPKc:
