@@ -222,11 +222,14 @@ class Machine {
     // the port holds DTR up) and
     // takes the interrupts that are due. The PC layer calls it on each call.
     void service_interrupts() {
-        // Inline, as it comes at every call of the PC layer: mostly there is
-        // nothing to do.
-        if (on_service || uarts[0].link != nullptr || uarts[1].link != nullptr ||
-            (interrupts_enabled && pic.any_request()))
-            serve_boundary();
+        if (boundary_pending()) serve_boundary();
+    }
+    void serve_boundary();  // what service_interrupts does when there is work
+    // Inline, as it comes at every call of the PC layer: mostly there is
+    // nothing to do at a boundary.
+    [[nodiscard]] bool boundary_pending() const {
+        return on_service || uarts[0].link != nullptr || uarts[1].link != nullptr ||
+               (interrupts_enabled && pic.any_request());
     }
     std::vector<uint8_t> interrupts_taken;  // vector numbers, in order
     std::function<void()> on_service;       // tests: runs at every boundary
@@ -284,7 +287,6 @@ class Machine {
     void update_irq_lines();
     void take_interrupts();
     void poll_links();
-    void serve_boundary();
     void run_vector(uint8_t number);
     bool enter_routine(uint8_t number);
     void not_implemented() { unimplemented_call_ = true; }

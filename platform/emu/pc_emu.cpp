@@ -46,14 +46,29 @@ void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 // Offsets wrap inside the segment, as a real-mode string move does.
+// A block move is one instruction: one boundary before it. The boundary's
+// work is apart, so that the common copy, with nothing to do there, is a
+// memcpy and little else.
+[[gnu::noinline]] void copy_from_far_at_boundary(void* destination, uint16_t segment, uint16_t offset,
+                                                 uint16_t count) {
+    emu::Machine& m = emu::machine();
+    m.serve_boundary();
+    m.read_block(segment, offset, static_cast<uint8_t*>(destination), count);
+}
+[[gnu::noinline]] void copy_to_far_at_boundary(uint16_t segment, uint16_t offset, const void* source,
+                                               uint16_t count) {
+    emu::Machine& m = emu::machine();
+    m.serve_boundary();
+    m.write_block(segment, offset, static_cast<const uint8_t*>(source), count);
+}
 void copy_from_far(void* destination, uint16_t segment, uint16_t offset, uint16_t count) {
     emu::Machine& m = emu::machine();
-    m.service_interrupts();  // once per block, as a block move is one instruction
+    if (m.boundary_pending()) return copy_from_far_at_boundary(destination, segment, offset, count);
     m.read_block(segment, offset, static_cast<uint8_t*>(destination), count);
 }
 void copy_to_far(uint16_t segment, uint16_t offset, const void* source, uint16_t count) {
     emu::Machine& m = emu::machine();
-    m.service_interrupts();
+    if (m.boundary_pending()) return copy_to_far_at_boundary(segment, offset, source, count);
     m.write_block(segment, offset, static_cast<const uint8_t*>(source), count);
 }
 
