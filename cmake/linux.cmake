@@ -57,9 +57,10 @@ gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 # "SKIP: reason" and ends with status 77. SCRIPT_TEST_PROPERTIES_<kind> adds
 # test properties for one kind.
 set(DOS_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "Where the DOS build put the .COM files")
-# The package tests build a release tree of their own: alone, so that their
-# load does not slow the terminal tests past their deadlines.
-set(SCRIPT_TEST_PROPERTIES_package RESOURCE_LOCK package_build RUN_SERIAL TRUE TIMEOUT 900)
+# The package tests build a release tree of their own: alone (which also
+# keeps them from sharing it at once), so that their load does not slow the
+# terminal tests past their deadlines.
+set(SCRIPT_TEST_PROPERTIES_package RUN_SERIAL TRUE TIMEOUT 900)
 foreach(kind e2e dosbox tmux firmware package freedos)
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${kind}/test_*.sh)
   foreach(script IN LISTS scripts)

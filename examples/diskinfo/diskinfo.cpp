@@ -27,13 +27,8 @@ constexpr uint16_t highest_cylinder_field = 1023;  // the 10-bit cylinder field 
 constexpr int16_t top = 2;
 constexpr int16_t left = 10;
 constexpr int16_t right = 70;
-constexpr int32_t blue = 1;
 constexpr int16_t shadow_right = 2;
 constexpr int16_t explode = 1;
-constexpr int16_t yellow = 14;
-constexpr int16_t white = 15;
-constexpr int16_t light_green = 10;
-constexpr int16_t light_red = 12;
 
 struct Geometry {
     uint16_t cylinders;  // count: highest cylinder + 1
@@ -96,7 +91,7 @@ void list_disks() {
         const uint32_t tenths = kib * 10U / 1024U;
         format_text(line, sizeof line, "Drive %xh  %u/%u/%u  %u.%u MiB", first_drive + i, g.cylinders,
                     g.heads, g.sectors, tenths / 10U, tenths % 10U);
-        write_at(static_cast<int16_t>(3 + i), 3, white, line);
+        write_at(static_cast<int16_t>(3 + i), 3, colour::white, line);
     }
 }
 
@@ -107,14 +102,14 @@ int diskinfo_main() {
     find_disks();
     const uint16_t rows = disk_count == 0 ? 1 : disk_count;
     const auto status_row = static_cast<int16_t>(rows + 4);
-    draw_window(blue, shadow_right, yellow, top, left, static_cast<int16_t>(top + status_row + 1), right,
-                explode);
-    write_at(1, 3, yellow, "Fixed disks: cylinders/heads/sectors, size");
+    draw_window(colour::blue, shadow_right, colour::yellow, top, left,
+                static_cast<int16_t>(top + status_row + 1), right, explode);
+    write_at(1, 3, colour::yellow, "Fixed disks: cylinders/heads/sectors, size");
 
     int result = 0;
     if (disk_count == 0) {
-        write_at(3, 3, white, "No fixed disk installed");
-        write_at(status_row, 3, white, "Nothing to park");
+        write_at(3, 3, colour::white, "No fixed disk installed");
+        write_at(status_row, 3, colour::white, "Nothing to park");
     } else {
         list_disks();
         const int16_t answer = ask_yes_no("Park the heads of every fixed disk");
@@ -125,25 +120,25 @@ int diskinfo_main() {
             for (uint16_t i = 0; i < disk_count; ++i) {
                 const auto row = static_cast<int16_t>(3 + i);
                 if (park(first_drive + i, disks[i])) {
-                    write_at(row, 40, light_green, "parked");
+                    write_at(row, 40, colour::light_green, "parked");
                 } else {
-                    write_at(row, 40, light_red, "seek failed");
+                    write_at(row, 40, colour::light_red, "seek failed");
                     result = 1;
                 }
             }
             if (result == 0)
-                write_at(status_row, 3, light_green, "Heads parked: the PC may be switched off");
+                write_at(status_row, 3, colour::light_green, "Heads parked: the PC may be switched off");
             else
-                write_at(status_row, 3, light_red, "A seek failed: do not switch off yet");
+                write_at(status_row, 3, colour::light_red, "A seek failed: do not switch off yet");
         } else {
-            write_at(status_row, 3, white, "Heads not parked");
+            write_at(status_row, 3, colour::white, "Heads not parked");
             result = 2;
         }
     }
 
     // Leave the window on the screen: the whole screen as the text window,
     // the cursor below the box in its own shape, Ctrl-Break checking on.
-    set_colours(7, 0);
+    set_colours(colour::light_grey, colour::black);
     scr_set_text_window(1, 1, 25, 80);
     scr_set_text_position(static_cast<int16_t>(top + status_row + 3), 1);
     break_on();
