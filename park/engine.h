@@ -3,6 +3,7 @@
 // It shows nothing; the front ends report after each step.
 #pragma once
 
+#include "platform/fixed_disk.h"
 #include "platform/pc.h"
 
 #include <cstdint>
@@ -18,18 +19,6 @@ struct ParkState {
 };
 
 extern ParkState park_state;
-inline constexpr uint16_t cx_cylinder_mask = 0x00C0;    // cylinder bits 9-8 as they lie in CL
-inline constexpr uint16_t cylinder_high_mask = 0x0300;  // cylinder bits 9-8 of a cylinder
-inline constexpr uint16_t highest_encodable_cylinder = 1023;
-
-// CX of a function 08h reply -> cylinder 0 to 1023 (sector bits dropped).
-constexpr uint16_t decode_cylinder(uint16_t cx) {
-    return static_cast<uint16_t>(((cx & cx_cylinder_mask) * 4U) | (cx >> 8U));
-}
-// Cylinder 0 to 1023 -> CX for function 0Ch, sector bits 0. Bits 15-10 are lost.
-constexpr uint16_t encode_cylinder(uint16_t cylinder) {
-    return static_cast<uint16_t>(((cylinder & cylinder_high_mask) >> 2U) | ((cylinder & 0x00FFU) << 8U));
-}
 
 // Function 08h for state.drive: sets cylinder and drive_count. Only AH and DL
 // of the block are written; every other byte goes out as the last reply left it.
@@ -112,6 +101,3 @@ inline int park_exit_status(const ParkState& state) { return state.seek_failed; 
 // that does not answer, shared by both front ends.
 inline constexpr char not_parked_text[] = "Not parked .. status %c%ch";
 inline constexpr char no_answer_text[] = "Drive No %x does not answer .. ";
-constexpr char hex_digit(unsigned value) {
-    return static_cast<char>(value < 10 ? '0' + value : 'A' - 10 + value);
-}

@@ -19,7 +19,7 @@ void put_unsigned(uint32_t value, uint8_t base) {
     const uint32_t higher = value / base;
     const auto d = static_cast<uint8_t>(value % base);
     if (higher != 0) put_unsigned(higher, base);
-    put(static_cast<char>(d < 10 ? '0' + d : 'a' - 10 + d));
+    put(hex_digit(d, 'a'));
 }
 
 }  // namespace

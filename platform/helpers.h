@@ -21,6 +21,12 @@
 [[gnu::format(printf, 3, 0)]] int16_t format_text_v(char* buffer, uint16_t size, const char* format,
                                                     va_list args);
 
+// The hexadecimal digit of value 0 to 15 (and so the digit in any smaller
+// base): 0 to 9, then A to F, or a to f when ten is 'a'.
+constexpr char hex_digit(unsigned value, char ten = 'A') {
+    return static_cast<char>(value < 10 ? '0' + value : ten - 10 + value);
+}
+
 // Upper-cases a to z; every other byte comes back unchanged.
 uint8_t to_upper(uint8_t ch);
 

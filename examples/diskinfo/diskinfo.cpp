@@ -5,6 +5,7 @@
 // The window stays on the screen when the program ends, with a line that
 // says what was done. Exit status: 0 parked (or no fixed disk), 1 a seek
 // failed, 2 the heads were left where they were.
+#include "platform/fixed_disk.h"
 #include "platform/helpers.h"
 #include "platform/pc.h"
 #include "platform/screen.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr uint8_t int_fixed_disk = 0x13;
 constexpr uint16_t first_drive = 0x80;
 constexpr uint16_t most_listed = 4;
-constexpr uint16_t highest_cylinder_field = 1023;  // the 10-bit cylinder field of CX
 
 constexpr int16_t top = 2;
 constexpr int16_t left = 10;
@@ -47,9 +47,8 @@ bool read_geometry(uint16_t drive, Geometry& geometry, uint16_t& count) {
     r.dx = drive;
     pc::firmware_interrupt(int_fixed_disk, r, r);
     if (r.carry != 0 || r.ah() != 0) return false;
-    const auto highest = static_cast<uint16_t>(((r.cx & 0x00C0U) << 2U) | (r.cx >> 8U));
-    geometry = {static_cast<uint16_t>(highest + 1U), static_cast<uint16_t>(r.dh() + 1U),
-                static_cast<uint16_t>(r.cl() & 0x3FU)};
+    geometry = {static_cast<uint16_t>(decode_cylinder(r.cx) + 1U), static_cast<uint16_t>(r.dh() + 1U),
+                static_cast<uint16_t>(r.cx & cx_sector_mask)};
     count = r.dl();
     return true;
 }
@@ -68,10 +67,10 @@ void find_disks() {
 // the cylinder field can carry; true when the firmware reports success.
 bool park(uint16_t drive, const Geometry& geometry) {
     uint16_t cylinder = geometry.cylinders;
-    if (cylinder > highest_cylinder_field) cylinder = highest_cylinder_field;
+    if (cylinder > highest_encodable_cylinder) cylinder = highest_encodable_cylinder;
     RegisterBlock r{};
     r.ax = 0x0C00;
-    r.cx = static_cast<uint16_t>(((cylinder & 0x0300U) >> 2U) | ((cylinder & 0x00FFU) << 8U) | 1U);
+    r.cx = static_cast<uint16_t>(encode_cylinder(cylinder) | 1U);
     r.dx = drive;
     pc::firmware_interrupt(int_fixed_disk, r, r);
     return r.carry == 0 && r.ah() == 0;

@@ -12,6 +12,7 @@
 // key there and without one). INT 13h 0Ch (seek) is probed only when the
 // command tail holds SEEK: a firmware that does not implement it answers
 // differently from real firmware, and nothing of its reply is used.
+#include "platform/fixed_disk.h"
 #include "tools/probe/probe_line.h"
 
 #include <cstdint>
@@ -104,11 +105,10 @@ void probe_disks(bool seek) {
         const RegisterBlock p = probe(0x13, 0x08A5, 0xB6C7, 0xD8E9, static_cast<uint16_t>(0xFA00U | drive));
         if (!seek || p.carry != 0) continue;
         // The highest cylinder, the one beyond it and cylinder 0, head 0.
-        const uint16_t highest = static_cast<uint16_t>(p.ch() | ((p.cl() & 0xC0U) << 2U));
+        const uint16_t highest = decode_cylinder(p.cx);
         const uint16_t targets[] = {highest, static_cast<uint16_t>(highest + 1U), 0};
         for (const uint16_t c : targets) {
-            const auto cx = static_cast<uint16_t>(((c & 0xFFU) << 8U) | ((c >> 2U) & 0xC0U) | 0x01U);
-            probe(0x13, 0x0CA5, 0xB6C7, cx, drive);
+            probe(0x13, 0x0CA5, 0xB6C7, static_cast<uint16_t>(encode_cylinder(c) | 0x01U), drive);
         }
     }
     print_bda(0x75, false);

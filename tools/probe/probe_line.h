@@ -18,8 +18,7 @@ struct ProbeLine {
     void add_hex(uint16_t value, int digits) {
         char d[5];
         for (int i = digits - 1; i >= 0; --i) {
-            const auto v = static_cast<uint8_t>(value & 0xFU);
-            d[i] = static_cast<char>(v < 10 ? '0' + v : 'A' - 10 + v);
+            d[i] = hex_digit(value & 0xFU);
             value = static_cast<uint16_t>(value >> 4U);
         }
         d[digits] = '\0';
