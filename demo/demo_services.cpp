@@ -288,8 +288,9 @@ bool services_command(const CommandLine& line, int& status) {
             return true;
         }
         print_text_to(dos_stderr,
-                      "COM%u at %u baud: each of %u bytes is awaited up to %u seconds; Esc ends\n", port,
-                      baud, count, static_cast<uint32_t>(serial_echo_wait_seconds));
+                      "COM%u at %u baud: each of %u bytes is awaited up to %u seconds; Esc ends\n",
+                      static_cast<unsigned>(port), static_cast<unsigned>(baud), static_cast<unsigned>(count),
+                      static_cast<unsigned>(serial_echo_wait_seconds));
         const uint16_t echoed = serial_echo(static_cast<int16_t>(port), baud, static_cast<uint16_t>(count));
         print_text("%u bytes echoed\n", echoed);
         status = echoed == count ? 0 : 1;

@@ -4,7 +4,10 @@
 set -euo pipefail
 
 run_packages=(g++ make cmake pkg-config libncurses-dev libgtest-dev ncurses-base libpng-dev zlib1g-dev console-data)
-test_packages=("${run_packages[@]}" g++-multilib binutils dosbox tmux clang libclang-rt-14-dev python3 procps
+# The DOS build: clang's 16-bit back end, LLVM's linker, optimiser and code
+# generator, GNU as and ld (cmake/dos-toolchain.cmake).
+run_packages+=(clang llvm-14 binutils)
+test_packages=("${run_packages[@]}" dosbox tmux libclang-rt-14-dev python3 procps
   qemu-system-x86 seabios bochs bochsbios vgabios bochs-term nasm mtools dosfstools syslinux syslinux-common zip unzip)
 
 test_packages+=(clang-tidy clang-format)  # scripts/lint.sh

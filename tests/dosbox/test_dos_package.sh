@@ -50,8 +50,8 @@ for b in bad:
 sys.exit(1 if bad else 0)
 PY
 done
-grep -q '80386' "$tmp/README.TXT" && grep -q 'imgmount a PARK.IMG' "$tmp/README.TXT" && grep -q '/?' "$tmp/README.TXT" ||
-    fail "README.TXT says nothing of the 80386, /? or DOSBox"
+grep -q '8086' "$tmp/README.TXT" && grep -q 'imgmount a PARK.IMG' "$tmp/README.TXT" && grep -q '/?' "$tmp/README.TXT" ||
+    fail "README.TXT says nothing of the 8086, /? or DOSBox"
 
 # has SCREEN TEXT: the screen holds a row with TEXT.
 has() { grep -qF -- "$2" <(dump_rows "$1"); }
