@@ -21,7 +21,8 @@ dpkg-deb -x "$deb" "$root"
 
 expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
           usr/share/parkdisk/dos/PARKCON.COM usr/share/parkdisk/dos/PARKSCR.COM usr/share/parkdisk/dos/TKDEMO.COM
-          usr/share/parkdisk/dos/README.TXT
+          usr/share/parkdisk/dos/README.TXT usr/share/parkdisk/dos/ASK.BAT usr/share/parkdisk/dos/PARK.BAT
+          usr/share/parkdisk/dos/LICENSE.TXT usr/share/doc/parkdisk/copyright
           usr/share/man/man1/park_screen.1.gz usr/share/man/man1/park_console.1.gz usr/share/man/man1/toolkit_demo.1.gz)
 # The interface documentation with the pictures it shows.
 expected+=(usr/share/doc/parkdisk/toolkit.md)
@@ -34,6 +35,11 @@ for com in PARKCON PARKSCR TKDEMO; do
 done
 [[ $(grep -c $'\r$' "$root/usr/share/parkdisk/dos/README.TXT") == $(wc -l <"$root/usr/share/parkdisk/dos/README.TXT") ]] ||
     fail "README.TXT has lines without DOS line ends"
+# The copyright file in Debian's machine-readable format, naming the licence.
+copyright=$root/usr/share/doc/parkdisk/copyright
+[[ $(head -1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] &&
+    grep -q '^License: Expat$' "$copyright" && grep -q '^Copyright: ' "$copyright" ||
+    fail "usr/share/doc/parkdisk/copyright is not a machine-readable copyright file naming the licence"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libncursesw6* ]] || fail "Depends lacks the terminal library: $depends"
 
