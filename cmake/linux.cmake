@@ -71,6 +71,8 @@ foreach(kind e2e dosbox tmux firmware package freedos)
       ${SCRIPT_TEST_PROPERTIES_${kind}})
   endforeach()
 endforeach()
+# Both build the DOS package in the DOS build folder: one at a time.
+set_tests_properties(dosbox.test_dos_package freedos.test_package PROPERTIES RESOURCE_LOCK dos_dist)
 
 # Test-only programs run by the terminal tests (tests/tmux).
 file(GLOB TEST_PROGRAM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/programs/*.cpp)

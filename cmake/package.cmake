@@ -2,10 +2,11 @@
 # (cpack -G DEB in the linux-release build): the programs in bin/, their
 # manual pages (made from the programs' own help texts by
 # cmake/help-to-man.sh), the DOS programs and their README.TXT from the DOS
-# build (DOS_BUILD_DIR) in share/parkdisk/dos/, and docs/toolkit.md; and
-# what programs for DOS are built with (the DOS build's development files:
-# headers, the toolkit and the DOS runtime, the linker script, the
-# lowering, the toolchain file and the CMake package).
+# build (DOS_BUILD_DIR) in share/parkdisk/dos/ with the batch examples and
+# the licence, docs/toolkit.md, and the copyright file; and what programs for
+# DOS are built with (the DOS build's development files: headers, the
+# toolkit and the DOS runtime, the linker script, the lowering, the
+# toolchain file and the CMake package).
 set(man_pages)
 foreach(entry
     "park_screen|PARKSCR|park the heads of the fixed disks and report in a window"
@@ -47,11 +48,22 @@ install(CODE "
       message(FATAL_ERROR \"installing the DOS build's development files failed\")
     endif()
   endif()" COMPONENT dos_development EXCLUDE_FROM_ALL)
-# README.TXT for DOS users with DOS line ends, as in the DOS package.
+# The texts of the DOS package with DOS line ends, as in the DOS package:
+# README.TXT, the batch examples it describes and the licence.
 include(cmake/dos-text.cmake)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dist/README.TXT)
-parkdisk_dos_text(${CMAKE_SOURCE_DIR}/dist/README.TXT ${CMAKE_BINARY_DIR}/dos/README.TXT)
-install(FILES ${CMAKE_BINARY_DIR}/dos/README.TXT DESTINATION share/parkdisk/dos COMPONENT programs)
+set(dos_texts)
+foreach(text dist/README.TXT dist/ASK.BAT dist/PARK.BAT LICENSE)
+  get_filename_component(text_name ${text} NAME)
+  if(text_name STREQUAL LICENSE)
+    set(text_name LICENSE.TXT)
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${text})
+  parkdisk_dos_text(${CMAKE_SOURCE_DIR}/${text} ${CMAKE_BINARY_DIR}/dos/${text_name})
+  list(APPEND dos_texts ${CMAKE_BINARY_DIR}/dos/${text_name})
+endforeach()
+install(FILES ${dos_texts} DESTINATION share/parkdisk/dos COMPONENT programs)
+# The licence in Debian's machine-readable form, where Debian looks for it.
+install(FILES ${CMAKE_SOURCE_DIR}/dist/copyright DESTINATION share/doc/parkdisk COMPONENT programs)
 
 set(CPACK_PACKAGE_NAME parkdisk)
 set(CPACK_PACKAGE_VENDOR "parkdisk")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's pictures with --screenshot, so that they show what the
+# Makes the documentation's pictures with --screenshot, so that they show what the
 # programs draw now: park_screen on a VGA and on a Hercules card, a message
 # box and the demo's menu.
 # Usage: scripts/screenshots.sh [--bin DIR] [OUTDIR]   (default docs/images;

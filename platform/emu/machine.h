@@ -32,7 +32,7 @@ struct Disk {
     uint8_t sectors = 0;     // 1 to 63
 };
 
-// How the fixed-disk firmware answers INT 13h (see the README's table):
+// How the fixed-disk firmware answers INT 13h (see the table in docs/linux.md):
 // strict, the default: a controller that refuses a seek beyond the landing
 // cylinder; dosbox, seabios, bochs: as those firmwares were measured.
 enum class Firmware : uint8_t { strict, dosbox, seabios, bochs };

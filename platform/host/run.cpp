@@ -218,7 +218,10 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
         return std::fflush(stdout) == 0 ? 0 : status_tool_failed;
     }
     if (options->version) {
-        std::printf("%s %s\n", name, PROJECT_VERSION);
+        std::printf(
+            "%s %s\nCopyright (c) 2026 The parkdisk developers\n"
+            "Free software under the MIT licence: no warranty of any kind.\n",
+            name, PROJECT_VERSION);
         return 0;
     }
 

@@ -84,7 +84,8 @@ for want in '--disk C:H:S' '--crlf' '^  124 ' '^  125 ' '^  128+N '; do
 done
 grep -q -- '--firmware NAME' "$tmp/help" || { echo "FAIL --help: --firmware"; fail=1; }
 grep -q -- '1 when a seek' "$tmp/help" || { echo "FAIL --help: park status"; fail=1; }
-"$prog" --version | grep -q '^park_console ' || { echo "FAIL --version"; fail=1; }
+version=$("$prog" --version)
+[[ $version == "park_console "*"MIT licence"* ]] || { echo "FAIL --version: $version"; fail=1; }
 
 # An output file that cannot be written is found before the program runs:
 # status 125, nothing parked, nothing on standard output.

@@ -2,7 +2,7 @@
 # The Debian package of the release build: made by cpack, unpacked with
 # dpkg -x into a root of its own, it holds the three programs, the DOS
 # programs (as the DOS build made them) and their README.TXT, what programs
-# for DOS are built with (the lowering runs), and a manual
+# for DOS are built with, and a manual
 # page per program that man renders without a warning; park_console runs
 # from the unpacked /usr/bin.
 set -euo pipefail
@@ -22,7 +22,8 @@ dpkg-deb -x "$deb" "$root"
 
 expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
           usr/share/parkdisk/dos/PARKCON.COM usr/share/parkdisk/dos/PARKSCR.COM usr/share/parkdisk/dos/TKDEMO.COM
-          usr/share/parkdisk/dos/README.TXT
+          usr/share/parkdisk/dos/README.TXT usr/share/parkdisk/dos/ASK.BAT usr/share/parkdisk/dos/PARK.BAT
+          usr/share/parkdisk/dos/LICENSE.TXT usr/share/doc/parkdisk/copyright
           usr/share/man/man1/park_screen.1.gz usr/share/man/man1/park_console.1.gz usr/share/man/man1/toolkit_demo.1.gz)
 # What programs for DOS are built with: the toolchain file and its link
 # step, the CMake package, the toolkit and runtime, the linker script, the
@@ -43,10 +44,15 @@ for com in PARKCON PARKSCR TKDEMO; do
 done
 [[ $(grep -c $'\r$' "$root/usr/share/parkdisk/dos/README.TXT") == $(wc -l <"$root/usr/share/parkdisk/dos/README.TXT") ]] ||
     fail "README.TXT has lines without DOS line ends"
+# The copyright file in Debian's machine-readable format, naming the licence.
+copyright=$root/usr/share/doc/parkdisk/copyright
+[[ $(head -1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] &&
+    grep -q '^License: Expat$' "$copyright" && grep -q '^Copyright: ' "$copyright" ||
+    fail "usr/share/doc/parkdisk/copyright is not a machine-readable copyright file naming the licence"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libncursesw6* ]] || fail "Depends lacks the terminal library: $depends"
 
-# The packaged lowering runs on the host.
+# The lowering is a program of the host.
 [[ -x $root/usr/lib/parkdisk/dos/lower8086 ]] || fail "the lowering in the package is not a program"
 
 # The program from the package's /usr/bin, on a machine with one disk (Linux
