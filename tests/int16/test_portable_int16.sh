@@ -10,6 +10,8 @@
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../common.sh"
+# clang++-14 comes with Debian's clang package (scripts/install-deps.sh).
+[[ -z ${CI:-} ]] || command -v clang++-14 >/dev/null || { echo "FAIL: no clang++-14 in CI" >&2; exit 1; }
 need_tools clang++-14 python3
 cd "$SRC" || exit 1
 
