@@ -4,8 +4,10 @@
 # Inputs: bitcode objects and static libraries of bitcode (from the C++
 # sources), ELF objects (from the assembly sources: start-up code, interrupt
 # entries, the PC layer's machine code, the library routines). Options:
-# -T SCRIPT (the linker script), -Xlinker A and -Wl,A,B (A and B to ld);
-# other options are ignored (the compiler's own link flags).
+# -T SCRIPT (the linker script), -Xlinker A and -Wl,A,B (A and B to ld),
+# -Os (the default) or -Oz (the whole program's optimisation: -Oz inlines
+# less, which makes a large program smaller and a small one larger); other
+# options are ignored (the compiler's own link flags).
 #
 # 1. llvm-link-14 joins the bitcode into one module;
 # 2. opt-14 makes every symbol internal but program_main and those the
@@ -33,6 +35,7 @@ set(bitcode)
 set(elf_objects)
 set(ld_options)
 set(expect)
+set(level Os)
 foreach(arg IN LISTS args)
   if(expect STREQUAL "script")
     list(APPEND ld_options -T "${arg}")
@@ -47,6 +50,8 @@ foreach(arg IN LISTS args)
   elseif(arg MATCHES "^-Wl,(.*)$")
     string(REPLACE "," ";" wl "${CMAKE_MATCH_1}")
     list(APPEND ld_options ${wl})
+  elseif(arg MATCHES "^-O(s|z)$")
+    set(level O${CMAKE_MATCH_1})
   elseif(arg MATCHES "^-")
     # the compiler driver's options (none needed here)
   elseif(arg MATCHES "\\.(a|lib)$")
@@ -96,7 +101,7 @@ list(JOIN keep "," keep)
 separate_arguments(lower UNIX_COMMAND "${LOWER}")
 set(base "${OUTPUT}")
 run("llvm-link" ${LLVM_LINK} ${bitcode} -o ${base}.linked.bc)
-run("opt" ${OPT} "-passes=internalize,globaldce,default<Os>" -internalize-public-api-list=${keep}
+run("opt" ${OPT} "-passes=internalize,globaldce,default<${level}>" -internalize-public-api-list=${keep}
     ${base}.linked.bc -o ${base}.bc)
 run("llc" ${LLC} -march=msp430 -O2 --function-sections --data-sections ${base}.bc -o ${base}.msp430.s)
 run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)
