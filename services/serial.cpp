@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint16_t data_register = 0;
 constexpr uint16_t line_status_register = 5;
+constexpr uint8_t data_ready = 0x01;
 constexpr uint8_t line_errors = 0x0E;  // overrun, parity and framing error
 constexpr uint8_t transmitter_empty = 0x20;
 constexpr uint16_t pic_command = 0x20;
@@ -38,8 +39,15 @@ uint16_t serial_base() { return serial_port == 1 ? com1_base : com2_base; }
 void serial_receive_isr() {
     pc::enable_interrupts();
     const uint16_t base = serial_base();
-    // The status first: its error bits describe the byte in the data register.
+    // The status first: it says whether a byte is there at all (an
+    // interrupt another device on the line raised, or a spurious one, finds
+    // none), and its error bits describe that byte.
     const uint8_t status = pc::port_in(static_cast<uint16_t>(base + line_status_register));
+    if ((status & data_ready) == 0) {
+        pc::disable_interrupts();
+        pc::port_out(pic_command, end_of_interrupt);
+        return;
+    }
     const uint8_t byte = pc::port_in(static_cast<uint16_t>(base + data_register));
     pc::disable_interrupts();
     if ((status & line_errors) != 0) count(serial_line_errors);
@@ -51,7 +59,9 @@ void serial_receive_isr() {
         serial_ring[serial_head] = byte;
         serial_head = next;
     }
-    pc::enable_interrupts();
+    // The end of interrupt with interrupts off: when the UART holds another
+    // byte, its interrupt comes after the entry's IRET, on an unwound stack,
+    // rather than nested here, byte after byte, until the stack overflows.
     pc::port_out(pic_command, end_of_interrupt);
 }
 

@@ -38,9 +38,12 @@ extern uint16_t serial_line_errors;  // bytes received with a UART line error
 // Base port of the UART that serial_port selects.
 uint16_t serial_base();
 
-// The hardware interrupt routine: one read of the line status and one of the
-// data register, the byte into the ring (or counted as dropped), end of
-// interrupt to the interrupt controller. Installed with
+// The hardware interrupt routine: one read of the line status and, when it
+// shows a byte received, one of the data register and the byte into the
+// ring (or counted as dropped); then, with interrupts disabled, end of
+// interrupt to the interrupt controller, so that the next byte's interrupt
+// comes after the entry has returned rather than nested in the routine.
+// Installed with
 // pc::set_interrupt_routine, whose entry saves and restores the registers.
 void serial_receive_isr();
 

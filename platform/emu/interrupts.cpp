@@ -65,14 +65,16 @@ void Machine::set_vector(uint8_t number, pc::FarPointer address) {
     write16(4U * number + 2, address.segment);
 }
 
-pc::FarPointer Machine::routine_entry(pc::InterruptRoutine routine) {
+std::optional<pc::FarPointer> Machine::routine_entry(pc::InterruptRoutine routine) {
     for (const auto& [address, r] : routines_) {
         if (r == routine)
-            return {static_cast<uint16_t>(address - linear(routine_entry_segment, 0)), routine_entry_segment};
+            return pc::FarPointer{static_cast<uint16_t>(address - linear(routine_entry_segment, 0)),
+                                  routine_entry_segment};
     }
+    if (routines_.size() == pc::interrupt_routine_slots) return std::nullopt;
     const auto offset = static_cast<uint16_t>(routine_entry_first + 8U * routines_.size());
     routines_[linear(routine_entry_segment, offset)] = routine;
-    return {offset, routine_entry_segment};
+    return pc::FarPointer{offset, routine_entry_segment};
 }
 
 // --- hardware interrupts ---

@@ -237,8 +237,10 @@ class Machine {
     // The vector table at 0000:0000.
     [[nodiscard]] pc::FarPointer vector(uint8_t number) const;
     void set_vector(uint8_t number, pc::FarPointer address);
-    // An entry for a program routine: the address the vector gets.
-    pc::FarPointer routine_entry(pc::InterruptRoutine routine);
+    // An entry for a program routine: the address the vector gets. The
+    // routine's own entry when it has one; else a new one, of at most
+    // pc::interrupt_routine_slots, as on DOS: none when all are taken.
+    std::optional<pc::FarPointer> routine_entry(pc::InterruptRoutine routine);
     static constexpr pc::FarPointer bios_iret{0xFF53, 0xF000};     // vectors without a handler
     static constexpr pc::FarPointer bios_irq{0xFEA5, 0xF000};      // IRQ 0-7 at boot: end of interrupt
     static constexpr pc::FarPointer dos_critical{0x0100, 0x00C9};  // DOS's own INT 24h handler
