@@ -304,7 +304,7 @@ int toolkit_demo_main() {
             "Shows the text-window toolkit: framed windows, message boxes, line editors,\n"
             "questions, a pop-up menu, the critical-error handler and the serial driver.\n"
             "A command runs one toolkit call for a batch file and prints its result.\n"
-            "Runs on any 8086-class PC with 48 KB of memory free.\n\n");
+            "Runs on any 8086-class PC with 47 KB of memory free.\n\n");
         print_usage(dos_stdout);
         return 0;
     }
