@@ -45,6 +45,9 @@ check "esc" "{Esc}" 27 '27\r\n' YESNO "Park the heads"
 check "arrow" "{Up}" 0 '0\r\n' YESNO "Park the heads"
 check "question too long" "y" 255 '-1\r\n' YESNO "$(printf 'q%.0s' $(seq 69))"
 check "case of the command" "y" 89 '89\r\n' yesno "Park the heads"
+# The options end at the command: a question that looks like an option is asked.
+check "an option word after the command" "y" 89 '89\r\n' YESNO --help
+check "-- ends the options" "{enter}" 13 '13\r\n--x\r\n' -- KEEP --x 5 --x
 
 # Prompts: the ending key, then the text.
 check "prompt" "Fred{Enter}" 13 '13\r\nFred\r\n' PROMPT "Your name" 20
