@@ -114,10 +114,10 @@ const char* const main_items[] = {
     "Quit",                    // 17
 };
 constexpr int16_t main_count = 17;
-// The MENU command's window at row 3, column 5 holds this many entries, and
-// texts of this many characters.
-constexpr int16_t menu_rows_from_3 = 25 - 3 - 4;
-constexpr uint16_t menu_columns_from_5 = 80 - 5 - 7;
+// Where the MENU command puts its window (count + 5 rows by longest + 8
+// columns) when it fits there.
+constexpr int16_t menu_top = 3;
+constexpr int16_t menu_left = 5;
 char field[40 + 2] = "Field text";  // edit_field needs its maximum + 2 bytes
 
 }  // namespace
@@ -233,12 +233,13 @@ bool services_command(const CommandLine& line, int& status) {
             const uint16_t n = text_length(line.args[i]);
             if (n > longest) longest = n;
         }
-        // At row 3, column 5 when it fits; else as far up and left as it
-        // needs, so that 20 entries and texts of up to 72 characters fit.
-        const auto top = static_cast<int16_t>(count <= menu_rows_from_3 ? 3 : 21 - count);
-        const auto left = static_cast<int16_t>(longest <= menu_columns_from_5 ? 5
-                                               : longest <= widest_menu_text  ? 73 - longest
-                                                                              : 1);
+        // As far up and left as it must to fit, so that 20 entries and texts
+        // of up to 72 characters fit; a wider one is refused.
+        const int bottom_gap = 25 - (menu_top + count + 4);
+        const int right_gap = 80 - (menu_left + longest + 7);
+        const auto top = static_cast<int16_t>(menu_top + (bottom_gap < 0 ? bottom_gap : 0));
+        const int left_fit = menu_left + (right_gap < 0 ? right_gap : 0);
+        const auto left = static_cast<int16_t>(left_fit < 1 ? 1 : left_fit);
         detect_display();
         read_cursor_shape();
         const TextPosition start = scr_get_text_position();

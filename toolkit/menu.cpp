@@ -79,13 +79,12 @@ int16_t popup_menu(const char* const* items, int16_t count, int16_t top, int16_t
         if (n > longest_menu_text) return -1;
         if (n > longest) longest = n;
     }
-    // The window must be one that draw_window draws (its bounds and colours):
-    // otherwise the title and entries would land in whatever text window is
-    // in force. Refused before anything is touched.
+    // A window off the screen is refused before anything is touched: the
+    // frame would not be drawn, and the title and entries would land in
+    // whatever text window is in force.
     const int32_t bottom = int32_t{top} + count + 4;
     const int32_t right = int32_t{left} + longest + 7;
     if (top < 1 || left < 1 || bottom > screen_rows || right > screen_columns) return -1;
-    if (menu_back_colour < 0 || menu_back_colour > 7 || border_colour < 0) return -1;
 
     int8_t hot_keys[most_menu_entries];
     char first[first_buffer_size] = {};

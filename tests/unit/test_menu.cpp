@@ -229,38 +229,34 @@ TEST_F(Menu, RefusesWhatItsBuffersOrTheScreenCannotHold) {
         std::vector<const char*> items;
         int16_t top, left;
         int16_t result;  // after Enter
-        Colours colours;
     } cases[] = {
-        {"no entries", {"Title"}, 1, 1, -1, {}},
-        {"21 entries", many, 1, 1, -1, {}},
-        {"an entry of 80 characters", {"T", "a", long80.c_str()}, 1, 1, -1, {}},
-        {"a title of 80 characters", {long80.c_str(), "a"}, 1, 1, -1, {}},
+        {"no entries", {"Title"}, 1, 1, -1},
+        {"21 entries", many, 1, 1, -1},
+        {"an entry of 80 characters", {"T", "a", long80.c_str()}, 1, 1, -1},
+        {"a title of 80 characters", {long80.c_str(), "a"}, 1, 1, -1},
         // The window is count + 5 rows by longest + 8 columns.
-        {"20 entries from row 1", twenty, 1, 1, 1, {}},
-        {"20 entries from row 2", twenty, 2, 1, -1, {}},
-        {"19 entries from row 2", nineteen, 2, 1, 1, {}},
-        {"one entry down to row 25", {"T", "a"}, 20, 1, 1, {}},
-        {"one entry down to row 26", {"T", "a"}, 21, 1, -1, {}},
-        {"72 characters from column 1", {"T", long72.c_str()}, 1, 1, 1, {}},
-        {"73 characters from column 1", {"T", long73.c_str()}, 1, 1, -1, {}},
-        {"a title of 73 characters", {long73.c_str(), "a"}, 1, 1, -1, {}},
-        {"79 characters", {"T", long79.c_str()}, 1, 1, -1, {}},
-        {"64 characters from column 9", {"T", long64.c_str()}, 5, 9, 1, {}},
-        {"65 characters from column 9", {"T", long65.c_str()}, 5, 9, -1, {}},
-        {"row 0", files, 0, 10, -1, {}},
-        {"column 0", files, 5, 0, -1, {}},
-        {"off the top left", files, -5, -20, -1, {}},
-        {"far below", files, 32767, 10, -1, {}},
-        {"background 8", files, 5, 10, -1, {.back = 8}},
-        {"background -1", files, 5, 10, -1, {.back = -1}},
-        {"border -1", files, 5, 10, -1, {.border = -1}},
+        {"20 entries from row 1", twenty, 1, 1, 1},
+        {"20 entries from row 2", twenty, 2, 1, -1},
+        {"19 entries from row 2", nineteen, 2, 1, 1},
+        {"one entry down to row 25", {"T", "a"}, 20, 1, 1},
+        {"one entry down to row 26", {"T", "a"}, 21, 1, -1},
+        {"72 characters from column 1", {"T", long72.c_str()}, 1, 1, 1},
+        {"73 characters from column 1", {"T", long73.c_str()}, 1, 1, -1},
+        {"a title of 73 characters", {long73.c_str(), "a"}, 1, 1, -1},
+        {"79 characters", {"T", long79.c_str()}, 1, 1, -1},
+        {"64 characters from column 9", {"T", long64.c_str()}, 5, 9, 1},
+        {"65 characters from column 9", {"T", long65.c_str()}, 5, 9, -1},
+        {"row 0", files, 0, 10, -1},
+        {"column 0", files, 5, 0, -1},
+        {"off the top left", files, -5, -20, -1},
+        {"far below", files, 32767, 10, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         paint_pattern();
         const std::vector<uint8_t> before = page();
-        Colours colours = c.colours;
+        Colours colours;
         colours.save = 0;  // the menu stays, to be looked at
         EXPECT_EQ(run(c.items, "\r", c.top, c.left, colours), c.result);
         if (c.result == -1) {
@@ -275,16 +271,6 @@ TEST_F(Menu, RefusesWhatItsBuffersOrTheScreenCannotHold) {
             EXPECT_EQ(char_in(page(), bottom, c.left + longest + 7), 0xD9);
         }
     }
-}
-
-// On a monochrome display the override's colours count, not those passed.
-TEST_F(Menu, MonochromeOverrideComesBeforeTheColourCheck) {
-    boot_display(emu::Display::mda);
-    Colours c;
-    c.back = 8;
-    c.border = -1;
-    c.save = 0;
-    EXPECT_EQ(run(files, "\r", 5, 10, c), 1);
 }
 
 TEST_F(Menu, DrawingRoutinesKeepToTheirBuffers) {
