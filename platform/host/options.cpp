@@ -80,9 +80,18 @@ constexpr NamedKey named_keys[] = {
     {"Insert", true, key_insert}, {"Delete", true, key_delete},
 };
 
-std::optional<std::string> named_key(const std::string& name) {
+// Key names are case-blind, as the programs' command names are: {enter},
+// {ESC}, {f1}, {alt+x} and {0XFF} are keys too.
+std::string upper_case(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::optional<std::string> named_key(const std::string& given) {
+    const std::string name = upper_case(given);
     for (const NamedKey& k : named_keys) {
-        if (name == k.name) {
+        if (name == upper_case(k.name)) {
             return k.extended ? std::string{'\0', static_cast<char>(k.code)}
                               : std::string(1, static_cast<char>(k.code));
         }
@@ -91,13 +100,12 @@ std::optional<std::string> named_key(const std::string& name) {
         if (const auto n = number_in(name.substr(1), 1, 10))
             return std::string{'\0', static_cast<char>(key_f1 - 1 + *n)};
     }
-    if (name.size() == 5 && name.compare(0, 4, "Alt+") == 0) {
-        char letter = name[4];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    if (name.size() == 5 && name.compare(0, 4, "ALT+") == 0) {
+        const char letter = name[4];
         if (letter >= 'A' && letter <= 'Z')
             return std::string{'\0', static_cast<char>(key_alt_letters[letter - 'A'])};
     }
-    if (name.size() == 4 && (name.compare(0, 2, "0x") == 0 || name.compare(0, 2, "0X") == 0)) {
+    if (name.size() == 4 && name.compare(0, 2, "0X") == 0) {
         if (const auto b = hex_byte(name.substr(2))) return std::string(1, static_cast<char>(*b));
     }
     return std::nullopt;
@@ -192,11 +200,15 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
     bool disks_given = false;
     bool no_disks = false;
     std::vector<emu::Disk> disks;
+    // The options come first: the first word that is not one, and every
+    // word after it, is the program's command line; "--" ends the options
+    // and is dropped, so that a command line may start with "--".
     bool options_done = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (options_done || a.size() < 2 || a.compare(0, 2, "--") != 0) {
             o.arguments.push_back(a);
+            options_done = true;
             continue;
         }
         if (a == "--") {
@@ -342,6 +354,10 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
 std::string usage(const std::string& program_help) {
     return program_help +
            "\n"
+           "Options come first: they end at the first word that is not an option, or at\n"
+           "--, which is dropped; every word after that is the program's command line,\n"
+           "also one that starts with --.\n"
+           "\n"
            "Machine options (the emulated PC the program runs on):\n"
            "  --disk C:H:S        add a fixed disk: C cylinders (1-65535), H heads (1-256),\n"
            "                      S sectors per track (1-63); repeatable, the first is 80h.\n"
@@ -355,7 +371,8 @@ std::string usage(const std::string& program_help) {
            "  --keys SCRIPT       keys typed before any from the terminal: characters,\n"
            "                      {Enter} {Esc} {Tab} {Backspace} {Up} {Down} {Left} {Right}\n"
            "                      {Home} {End} {PgUp} {PgDn} {Insert} {Delete} {F1}-{F10}\n"
-           "                      {Alt+A}-{Alt+Z} {0xNN} (a raw byte) and {{ for {\n"
+           "                      {Alt+A}-{Alt+Z} {0xNN} (a raw byte) and {{ for {; the\n"
+           "                      names in any case ({enter}, {ESC})\n"
            "  --serial1 LINK      connect COM1 (3F8h, IRQ4): tcp:PORT is a peer listening\n"
            "                      on 127.0.0.1:PORT; file:IN[,OUT] receives the bytes of IN\n"
            "                      (and writes what is sent to OUT)\n"
