@@ -35,4 +35,5 @@ PC_PROGRAM(toolkit_demo_main, "toolkit_demo",
            "                            seconds for each byte, Esc ends it\n"
            "The result is the exit status; a refused call (-1) and a malformed command\n"
            "give 255, with the fault on standard error. The command line may hold up to\n"
-           "254 characters here; TKDEMO.COM on DOS gets at most 126 (the command tail).\n")
+           "254 characters here; TKDEMO.COM on DOS gets at most 126 (the command tail).\n",
+           host::TerminalScreen::alternate)
