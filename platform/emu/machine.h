@@ -237,7 +237,7 @@ class Machine {
     // either vector is entered, and the program goes on: true. false when
     // neither is hooked: DOS's own INT 23h handler would end the program.
     bool ctrl_break();
-    std::function<void()> on_service;       // tests: runs at every boundary
+    std::function<void()> on_service;  // tests: runs at every boundary
 
     // The vector table at 0000:0000.
     [[nodiscard]] pc::FarPointer vector(uint8_t number) const;

@@ -32,6 +32,7 @@ class Presenter : public emu::KeySource {
 };
 
 // Thrown out of a key wait (or poll) when SIGINT, SIGTERM or SIGHUP arrived,
+// when Ctrl-C was typed and the program has no Ctrl-Break routine to take it,
 // or when Esc or Ctrl-C ended the wait for a larger terminal: the program is
 // ended, the terminal given back by finish().
 struct Interrupted {
