@@ -118,6 +118,17 @@ for entry in "${breaks[@]}"; do
   fi
 done
 
+# A signal or a crash gives the terminal back too: the alternate screen
+# left, the key modes of TERM=dumb undone.
+for case in "tmux-256color SEGV" "tmux-256color TERM" "dumb TERM"; do
+  read -r term sig <<<"$case"
+  start "$term" "$demo" YESNO Park
+  wait_text "Y/N" || { bad "$term SIG$sig: no question"; continue; }
+  kill -"$sig" "$(program_pid)"
+  wait_text "EXIT " || { bad "$term SIG$sig: the program did not end"; continue; }
+  normal_terminal "$term SIG$sig"
+done
+
 # A program with a Ctrl-Break routine: Ctrl-C reaches it and is no key; the
 # program goes on. The key Ctrl-C itself still comes from --keys.
 for vector in 1B 23; do
