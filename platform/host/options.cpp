@@ -357,6 +357,7 @@ std::string terminal_help(TerminalScreen screen) {
            "screen that changed as plain lines whenever the program waits for a key, and\n"
            "at the end. DOS standard output is on the screen as well, unless it goes to\n"
            "a file or to /dev/null (as > FILE and > NUL on DOS).\n"
+           "\n"
            "Ctrl-C at the terminal is the PC's Ctrl-Break: it ends the program with\n"
            "status 130 and the terminal given back, as SIGINT does, unless the program\n"
            "has hooked INT 1Bh or INT 23h, whose routine it then reaches. The byte 3\n"
