@@ -38,4 +38,5 @@ PC_PROGRAM(toolkit_demo_main, "toolkit_demo",
            "give 255, with the reason on standard error (and on the emulated screen, as\n"
            "DOS shows it); a malformed command adds a line pointing at /?, which lists\n"
            "the commands as TKDEMO.COM does on DOS. The command line may hold up to\n"
-           "254 characters here; TKDEMO.COM on DOS gets at most 126 (the command tail).\n")
+           "254 characters here; TKDEMO.COM on DOS gets at most 126 (the command tail).\n",
+           host::TerminalScreen::alternate)

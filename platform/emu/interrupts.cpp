@@ -156,6 +156,23 @@ void Machine::serve_boundary() {
     if (interrupts_enabled && pic.any_request()) take_interrupts();  // mostly nothing to take
 }
 
+// --- Ctrl-Break ---
+
+bool Machine::ctrl_break() {
+    // The program reads keys with functions that DOS does not check for
+    // Ctrl-C (06h, 07h), so the break comes in the key wait: INT 23h is
+    // entered there, at once, whatever the Ctrl-Break checking flag says.
+    for (const uint8_t number : {uint8_t{0x1B}, uint8_t{0x23}}) {
+        const pc::FarPointer v = vector(number);
+        if (routines_.find(linear(v.segment, v.offset)) == routines_.end()) continue;
+        interrupts_taken.push_back(number);
+        note_activity();
+        enter_routine(number);
+        return true;
+    }
+    return false;
+}
+
 // --- critical errors ---
 
 void Machine::set_critical_handler(pc::CriticalErrorHandler handler) { critical_handler_ = handler; }

@@ -232,7 +232,12 @@ class Machine {
                (interrupts_enabled && pic.any_request());
     }
     std::vector<uint8_t> interrupts_taken;  // vector numbers, in order
-    std::function<void()> on_service;       // tests: runs at every boundary
+    // Ctrl-Break on the keyboard: the BIOS raises INT 1Bh; with DOS's own
+    // handler there, DOS raises INT 23h. A routine the program installed at
+    // either vector is entered, and the program goes on: true. false when
+    // neither is hooked: DOS's own INT 23h handler would end the program.
+    bool ctrl_break();
+    std::function<void()> on_service;  // tests: runs at every boundary
 
     // The vector table at 0000:0000.
     [[nodiscard]] pc::FarPointer vector(uint8_t number) const;

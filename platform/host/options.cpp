@@ -351,7 +351,36 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
 
 }  // namespace
 
-std::string usage(const std::string& program_help) {
+namespace {
+
+// Where the screen goes on the terminal, and what Ctrl-C does there.
+std::string terminal_help(TerminalScreen screen) {
+    const std::string where =
+        screen == TerminalScreen::alternate
+            ? "The screen is drawn on the terminal's alternate screen: at the end the\n"
+              "terminal shows again what it showed before, and the program's standard\n"
+              "output follows, as with the dialog programs of shell scripts. A screen the\n"
+              "program leaves without waiting for a key (a notice) is printed below the\n"
+              "command line.\n"
+            : "The screen is drawn on the terminal's normal screen, and its last frame\n"
+              "stays there after the end with the shell prompt below it, as on DOS.\n";
+    return "The terminal:\n" + where +
+           "A terminal that cannot move the cursor (TERM=dumb) is given the rows of the\n"
+           "screen that changed as plain lines whenever the program waits for a key, and\n"
+           "at the end. DOS standard output is on the screen as well, unless it goes to\n"
+           "a file or to /dev/null (as > FILE and > NUL on DOS).\n"
+           "\n"
+           "Ctrl-C at the terminal is the PC's Ctrl-Break: it ends the program with\n"
+           "status 130 and the terminal given back, as SIGINT does, unless the program\n"
+           "has hooked INT 1Bh or INT 23h, whose routine it then reaches. The byte 3\n"
+           "itself (Ctrl-C as a key) comes from --keys {0x03}, or from standard input\n"
+           "in a headless run.\n"
+           "\n";
+}
+
+}  // namespace
+
+std::string usage(const std::string& program_help, TerminalScreen screen) {
     return program_help +
            "\n"
            "Options come first: they end at the first word that is not an option, or at\n"
@@ -397,7 +426,8 @@ std::string usage(const std::string& program_help) {
            "                      its 8 x 16 PSF font (default: default8x16.psf.gz of\n"
            "                      Debian's console-data)\n"
            "  --help, --version   this text; the version\n"
-           "\n"
+           "\n" +
+           terminal_help(screen) +
            "Exit status: the program's own (its errorlevel), unless the tool ends the run:\n"
            "  124     a headless run waits for a key and none is left\n"
            "  125     the tool failed: a malformed option, a file of --screen-dump,\n"

@@ -10,8 +10,10 @@
 #include "platform/screen.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -169,6 +171,39 @@ class OutputFile {
     std::FILE* file_ = nullptr;
 };
 
+// DOS standard output is the console, shown on the screen, unless it is
+// redirected: as DOS does for > FILE and > NUL, output to a file or to a
+// device other than a terminal (/dev/null) is not on the screen. A terminal,
+// a pipe or a socket carries it on to someone who reads it.
+bool console_redirected(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    return S_ISREG(st.st_mode) || (S_ISCHR(st.st_mode) && ::isatty(fd) == 0);
+}
+
+// DOS standard output and error for the terminal, held back while the
+// screen is shown on the terminal's alternate screen, which the end takes
+// away: written out after it, as a dialog program's answer follows it. Past
+// a limit the rest is dropped.
+class HeldOutput {
+  public:
+    void hold(int index, const char* bytes, size_t count) {
+        std::string& held = held_[index];
+        held.append(bytes, std::min(count, limit - std::min(limit, held.size())));
+    }
+    template <typename Write>
+    void write_out(Write write) {
+        for (int i = 0; i < 2; ++i) {
+            if (!held_[i].empty()) write(i, held_[i]);
+            held_[i].clear();
+        }
+    }
+
+  private:
+    static constexpr size_t limit = 1 << 20;
+    std::string held_[2];
+};
+
 std::string screen_text(const emu::Machine& m) {
     std::string s;
     for (int row = 1; row <= 25; ++row) {
@@ -200,7 +235,8 @@ bool set_command_tail(emu::Machine& m, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help) {
+int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help,
+                TerminalScreen screen) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const std::optional<Options> options = parse_options(args, error);
@@ -214,7 +250,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
                                     ? help
                                     : "Usage: " + std::string(name) + " [OPTION]... [ARGUMENT]...\n" +
                                           "Runs " + name + " on an emulated PC.\n";
-        std::fputs(usage(own).c_str(), stdout);
+        std::fputs(usage(own, screen).c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : status_tool_failed;
     }
     if (options->version) {
@@ -278,7 +314,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     std::unique_ptr<Presenter> presenter;
     std::string no_terminal;
     if (!options->headless) {
-        presenter = make_terminal_presenter(machine, error);
+        presenter = make_terminal_presenter(machine, screen, error);
         if (!presenter) no_terminal = error;
     }
     auto note_headless = [&no_terminal, name] {
@@ -288,22 +324,28 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     };
     StdinKeys stdin_keys(note_headless);
     NoKeys no_keys(note_headless);
-    // DOS standard output: where the standard output is the terminal, DOS
-    // writes it onto the screen, as it would on a PC; as long as the program
-    // has not used the screen, it goes to the terminal as plain lines too.
-    // Redirected, it carries the program's bytes only. DOS standard error
-    // is always on the screen, as DOS leaves it on the console, and goes to
-    // standard error too, unless that is the terminal the screen is on.
+    // DOS standard output: unless it is redirected, DOS writes it onto the
+    // screen, as it would on a PC, and it goes to standard output as well.
+    // Where standard output is the terminal the screen is on, it goes there
+    // as plain lines only as long as the program has not used the screen.
+    // DOS standard error is always on the screen, as DOS leaves it on the
+    // console, and goes to standard error too, unless that is the terminal
+    // the screen is on.
     const bool console_on_terminal = presenter != nullptr && ::isatty(1) != 0;
     const bool error_on_terminal = presenter != nullptr && ::isatty(2) != 0;
     LineEnds line_ends[2] = {LineEnds(1, options->crlf), LineEnds(2, options->crlf)};
-    machine.console_on_screen = console_on_terminal;
+    HeldOutput held;
+    machine.console_on_screen = !console_redirected(1);
     machine.error_on_screen = true;
     machine.output_sink = [&](uint16_t handle, const char* bytes, size_t count) {
-        const bool error_output = handle == 2;
-        const bool on_terminal = error_output ? error_on_terminal : handle == 1 && console_on_terminal;
-        if (on_terminal && presenter->shows_screen()) return;
-        line_ends[error_output ? 1 : 0].write(bytes, count);
+        const int index = handle == 2 ? 1 : 0;
+        const bool on_terminal = index == 1 ? error_on_terminal : handle == 1 && console_on_terminal;
+        if (on_terminal && presenter->shows_screen()) {
+            if (screen == TerminalScreen::alternate) held.hold(index, bytes, count);
+            return;
+        }
+        line_ends[index].write(bytes, count);
+        if (on_terminal) presenter->plain_output_written();
     };
     if (presenter) {
         machine.key_source = presenter.get();
@@ -329,6 +371,12 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     if (presenter) {
         presenter->refresh();
         presenter->finish();
+        if (!presenter->frame_stays()) {
+            held.write_out([&line_ends](int index, const std::string& bytes) {
+                line_ends[index].write(bytes.data(), bytes.size());
+                line_ends[index].flush();
+            });
+        }
     } else if (machine.video_used) {
         note_headless();
     }
