@@ -81,7 +81,7 @@ END {
     # Each section's text column: the most common one among its entries.
     section = 0
     for (i = intro_end + 1; i <= NR; i++) {
-        if (line[i] ~ /^[A-Z][^ ].*:$/) section++
+        if (line[i] ~ /^[A-Z][^ ].*:$/ || line[i] ~ /^Exit status: /) section++
         c = text_column(line[i])
         if (c > 0 && ++count[section, c] > best_count[section]) {
             best_count[section] = count[section, c]
@@ -98,7 +98,7 @@ END {
             flush_entry()
             dos_usage_paragraph()
             paragraph = 0
-        } else if (s ~ /^[A-Z][^ ].*:$/) {
+        } else if (s ~ /^[A-Z][^ ].*:$/ && s !~ /^Exit status: /) {
             flush_entry()
             section++
             heading = substr(s, 1, length(s) - 1)
@@ -138,6 +138,7 @@ END {
         } else {
             flush_entry()
             if (s ~ /^Exit status: /) {
+                section++
                 print ".SH EXIT STATUS"
                 sub(/^Exit status: /, "", s)
                 s = toupper(substr(s, 1, 1)) substr(s, 2)
