@@ -61,7 +61,7 @@ set(DOS_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "Where the DOS build 
 # keeps them from sharing it at once), so that their load does not slow the
 # terminal tests past their deadlines.
 set(SCRIPT_TEST_PROPERTIES_package RUN_SERIAL TRUE TIMEOUT 900)
-foreach(kind e2e dosbox tmux firmware package freedos)
+foreach(kind e2e dosbox tmux firmware package freedos int16)
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${kind}/test_*.sh)
   foreach(script IN LISTS scripts)
     get_filename_component(test_name ${script} NAME_WE)

@@ -19,12 +19,15 @@ namespace {
 char answers[1024];
 uint16_t answers_used;
 
-void note(const char* format, int value, const char* text) {
-    if (answers_used >= sizeof answers - 1) return;
-    const int16_t n = format_text(answers + answers_used,
-                                  static_cast<uint16_t>(sizeof answers - answers_used), format, value, text);
-    if (n > 0) answers_used = static_cast<uint16_t>(answers_used + n);
-    if (answers_used > sizeof answers - 1) answers_used = sizeof answers - 1;
+// Adds a line to the answers; what does not fit is cut.
+[[gnu::format(printf, 1, 2)]] void note(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    // Stores at most the room left but the terminating zero's byte.
+    const uint16_t n = format_text_v(answers + answers_used,
+                                     static_cast<uint16_t>(sizeof answers - answers_used), format, args);
+    va_end(args);
+    answers_used = static_cast<uint16_t>(answers_used + n);
 }
 
 void hold() {
@@ -309,8 +312,9 @@ bool services_command(const CommandLine& line, int& status) {
             return true;
         }
         print_text_to(dos_stderr,
-                      "COM%u at %u baud: each of %u bytes is awaited up to %u seconds; Esc ends\n", port,
-                      baud, count, static_cast<uint32_t>(serial_echo_wait_seconds));
+                      "COM%" FORMAT_U32 " at %" FORMAT_U32 " baud: each of %" FORMAT_U32
+                      " bytes is awaited up to %u seconds; Esc ends\n",
+                      port, baud, count, serial_echo_wait_seconds);
         const uint16_t echoed = serial_echo(static_cast<int16_t>(port), baud, static_cast<uint16_t>(count));
         print_text("%u bytes echoed\n", echoed);
         status = echoed == count ? 0 : 1;

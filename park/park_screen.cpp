@@ -56,7 +56,7 @@ void report_park(const ParkState& s) {
                     hex_digit(s.registers.ah() & 0xFU));
         set_text_colour(mono_display == 1 ? colour_not_parked_mono : colour_not_parked);
     } else {
-        format_text(report_line, sizeof report_line, "Parked at track %d", s.cylinder);
+        format_text(report_line, sizeof report_line, "Parked at track %u", s.cylinder);
         set_text_colour(colour_park_line);
     }
     write_at(s.report_row, static_cast<int16_t>(s.report_column + 8), report_line);

@@ -45,7 +45,9 @@ struct RegisterBlock {
     static constexpr uint8_t high(uint16_t w) { return static_cast<uint8_t>(w >> 8U); }
     static constexpr void set_low(uint16_t& w, uint8_t v) { w = static_cast<uint16_t>((w & 0xFF00U) | v); }
     static constexpr void set_high(uint16_t& w, uint8_t v) {
-        w = static_cast<uint16_t>((w & 0x00FFU) | static_cast<uint16_t>(v << 8U));
+        // Shifted as an unsigned: a uint8_t alone would become an int, and
+        // 80h << 8 does not fit a 16-bit one.
+        w = static_cast<uint16_t>((w & 0x00FFU) | (static_cast<unsigned>(v) << 8U));
     }
 };
 

@@ -95,8 +95,12 @@ int16_t popup_menu(const char* const* items, int16_t count, int16_t top, int16_t
 
     if (save_flag == 1) save_screen();
     hide_cursor();
+    // The far edges in 32 bits: top and left are the caller's, and near 32767
+    // the sums would overflow a 16-bit int. Out of the screen, draw_window
+    // refuses them.
     draw_window(menu_back_colour, shadow_type, border_colour, top, left,
-                static_cast<int16_t>(top + count + 4), static_cast<int16_t>(left + longest + 7), explode);
+                static_cast<int16_t>(int32_t{top} + count + 4),
+                static_cast<int16_t>(int32_t{left} + longest + 7), explode);
     set_colours(title_colour, menu_back_colour);
     const char* title = text_of(items[0]);
     const uint16_t title_length = bounded_length(title, longest_menu_text);

@@ -45,6 +45,10 @@ for spec in "${cases[@]}"; do
     # says how long each byte is awaited comes first, the result last.
     elif [[ $(tr -d '\r' <"$FW_STDOUT" | tail -n 1) != "$count bytes echoed" ]]; then
         fail "$name: the program says '$(cat "$FW_STDOUT")'"
+    # Port, speed and count are 32-bit numbers in that line.
+    elif [[ $(tr -d '\r' <"$FW_STDOUT" | head -n 1) != \
+        "COM$com at $baud baud: each of $count bytes is awaited up to 3 seconds; Esc ends" ]]; then
+        fail "$name: the first line is '$(tr -d '\r' <"$FW_STDOUT" | head -n 1)'"
     else
         echo "ok $name: $(cat "$FW_DIR/peer.txt")"
     fi
