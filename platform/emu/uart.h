@@ -82,7 +82,7 @@ class Uart {
     SerialLink* link = nullptr;  // the far end, if connected
     std::vector<uint8_t> sent;   // every byte written to the transmitter, while record_sent
     bool record_sent = false;
-    int overruns = 0;            // bytes lost in the receiver
+    int overruns = 0;  // bytes lost in the receiver
 
   private:
     [[nodiscard]] uint8_t pending_cause() const;

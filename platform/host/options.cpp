@@ -389,7 +389,8 @@ std::string usage(const std::string& program_help) {
            "  125     the tool failed: a malformed option, a file of --screen-dump,\n"
            "          --screen-text, --trace or --screenshot that cannot be written or\n"
            "          a screenshot font that cannot be read (found before the program\n"
-           "          runs), standard output that could not be written\n"
+           "          runs), an output that could not all be written (standard\n"
+           "          output, those files, a serial link's OUT)\n"
            "  128+N   ended by signal N: 129 SIGHUP, 130 SIGINT (Ctrl-C), 143 SIGTERM\n";
 }
 
@@ -405,7 +406,7 @@ std::string trace_line(const emu::CallRecord& c) {
         for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *p++ = hex_digit((value >> shift) & 0xFU);
     };
     auto registers = [&](const RegisterBlock& r) {
-        const std::pair<const char*, uint16_t> fields[] = {{"AX=", r.ax}, {" BX=", r.bx}, {" CX=", r.cx},
+        const std::pair<const char*, uint16_t> fields[] = {{"AX=", r.ax},  {" BX=", r.bx}, {" CX=", r.cx},
                                                            {" DX=", r.dx}, {" SI=", r.si}, {" DI=", r.di}};
         for (const auto& [name, value] : fields) {
             text(name);

@@ -205,7 +205,8 @@ void wait_for_input(std::chrono::nanoseconds limit, const std::vector<int>& desc
     for (const int fd : descriptors) fds.push_back({fd, POLLIN, 0});
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         const timespec timeout{static_cast<time_t>(left.count() / 1000000000),
                                static_cast<long>(left.count() % 1000000000)};
@@ -395,7 +396,8 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     }
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", name, ended.c_str());
     if (!trace_file.close()) status = failed("--trace " + trace_file.message());
-    if (output_lost != 0) status = lost(output_lost == 2 ? "standard error" : "standard output", output_error);
+    if (output_lost != 0)
+        status = lost(output_lost == 2 ? "standard error" : "standard output", output_error);
     for (int i = 0; i < 2; ++i) {
         if (serial_links[i] && !serial_links[i]->send_error().empty())
             status = failed("--serial" + std::to_string(i + 1) + " " + serial_links[i]->send_error());

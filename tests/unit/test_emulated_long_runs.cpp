@@ -59,8 +59,9 @@ TEST_F(LongRun, RecordsStayFlatOverAMillionPolls) {
     m().key_source = &keys;
     open_com1();
     auto footprint = [this] {
-        return std::vector<size_t>{m().calls.capacity(), m().port_log.capacity(), m().interrupts_taken.capacity(),
-                                   m().com(1).sent.capacity(), m().unimplemented.capacity()};
+        return std::vector<size_t>{m().calls.capacity(), m().port_log.capacity(),
+                                   m().interrupts_taken.capacity(), m().com(1).sent.capacity(),
+                                   m().unimplemented.capacity()};
     };
     // The start-up calls recorded, and room for the kept unimplemented ones.
     m().unimplemented.reserve(emu::Machine::unimplemented_kept);
@@ -69,7 +70,7 @@ TEST_F(LongRun, RecordsStayFlatOverAMillionPolls) {
     for (long i = 0; i < polls; ++i) {
         EXPECT_FALSE(key_poll());
         if (i % 100 == 0) {
-            pc::port_out(0x3F8, 0x41);  // a byte sent
+            pc::port_out(0x3F8, 0x41);    // a byte sent
             m().receive_serial(1, 0x42);  // one received, taken by its interrupt
             pc::port_in(0x3F8);
             RegisterBlock r{0x2A00, 0, 0, 0, 0, 0, 0};  // a DOS function the emulated PC lacks
@@ -125,21 +126,27 @@ TEST_F(LongRun, APollWithNothingHappeningWaits) {
     const Case cases[] = {
         {"nothing", [](emu::Machine&) {}, true},
         {"a tick count read", [](emu::Machine&) { pc::peek_word(0x40, 0x6C); }, true},
-        {"interrupts off and on", [](emu::Machine&) {
+        {"interrupts off and on",
+         [](emu::Machine&) {
              pc::disable_interrupts();
              pc::enable_interrupts();
-         }, true},
+         },
+         true},
         {"a port read", [](emu::Machine&) { pc::port_in(0x3FD); }, true},
         {"video memory written", [](emu::Machine&) { pc::poke_byte(0xB800, 0, 'x'); }, false},
-        {"a block copied", [](emu::Machine&) {
+        {"a block copied",
+         [](emu::Machine&) {
              const uint8_t b[2] = {'a', 7};
              pc::copy_to_far(0xB800, 0, b, 2);
-         }, false},
+         },
+         false},
         {"a port written", [](emu::Machine&) { pc::port_out(0x3FF, 1); }, false},
-        {"a firmware call", [](emu::Machine&) {
+        {"a firmware call",
+         [](emu::Machine&) {
              RegisterBlock r{0x0200, 0, 0, 0x0101, 0, 0, 0};
              pc::firmware_interrupt(0x10, r, r);
-         }, false},
+         },
+         false},
         {"output", [](emu::Machine&) { pc::dos_write(1, "a", 1); }, false},
         {"a byte received", [](emu::Machine& m) { m.receive_serial(1, 0x41); }, false},
     };
@@ -230,13 +237,15 @@ TEST_F(LongRun, WriteToAHandleThatIsNotOpenIsRefused) {
         uint16_t handle;
         bool open;
     };
-    const Case cases[] = {{0, true}, {1, true}, {2, true}, {3, true}, {4, true},
+    const Case cases[] = {{0, true},  {1, true},  {2, true},       {3, true},      {4, true},
                           {5, false}, {9, false}, {0x00FF, false}, {0xFFFF, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handle);
         boot();
         std::string written;
-        m().output_sink = [&written](uint16_t, const char* bytes, size_t count) { written.append(bytes, count); };
+        m().output_sink = [&written](uint16_t, const char* bytes, size_t count) {
+            written.append(bytes, count);
+        };
         m().write8(emu::Machine::linear(emu::Machine::psp, 0x0300), 'x');
         RegisterBlock r{0x4000, c.handle, 1, 0x0300, 0, 0, 0};
         const uint16_t flags = pc::firmware_interrupt(0x21, r, r);
