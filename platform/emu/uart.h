@@ -29,16 +29,14 @@ class SerialLink {
     // comes before the last was read overruns the receiver.
     [[nodiscard]] virtual bool waits_for_receiver() const { return true; }
     // For a program that waits with nothing to do (Machine::idle_wait),
-    // asked while the port could take a byte: a descriptor that turns
-    // readable when bytes come in (-1: none), and how long until a byte that
-    // is here already is due (none here: nullopt).
+    // asked right before the wait while the port could take a byte: a
+    // descriptor that turns readable when bytes come in (-1: none), and how
+    // long until a byte that is here already is due (none here: nullopt).
     struct Readiness {
         int descriptor = -1;
         std::optional<std::chrono::nanoseconds> next_due;
     };
-    [[nodiscard]] virtual Readiness readiness(uint32_t /*bits_per_second*/, int /*bits_per_byte*/) const {
-        return {};
-    }
+    virtual Readiness readiness(uint32_t /*bits_per_second*/, int /*bits_per_byte*/) { return {}; }
 };
 
 class Uart {

@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 class PacedLink : public SerialLink {
   public:
     std::optional<uint8_t> receive(uint32_t bits_per_second, int bits_per_byte) override {
+        const bool after_wait = std::exchange(waited_, false) && buffer_.empty();
         fill();
         const Clock::time_point now = Clock::now();
         if (buffer_.empty() || bits_per_second == 0) {
@@ -33,6 +34,10 @@ class PacedLink : public SerialLink {
             return std::nullopt;
         }
         const Clock::duration byte = byte_time(bits_per_second, bits_per_byte);
+        // Bytes that came during a wait on the descriptor came just now: the
+        // first is due at once, the rest at the line's pace, not in a burst
+        // for the time waited.
+        if (after_wait && last_ < now - byte) last_ = now - byte;
         const Clock::time_point oldest = now - std::chrono::milliseconds(250);
         if (last_ < oldest) last_ = oldest;
         if (now - last_ < byte) return std::nullopt;
@@ -44,7 +49,8 @@ class PacedLink : public SerialLink {
 
     // A byte held here is due one byte time after the last; with none held,
     // the descriptor (if any) tells when more come.
-    [[nodiscard]] Readiness readiness(uint32_t bits_per_second, int bits_per_byte) const override {
+    Readiness readiness(uint32_t bits_per_second, int bits_per_byte) override {
+        waited_ = true;
         if (buffer_.empty() || bits_per_second == 0) return {wait_descriptor(), std::nullopt};
         const Clock::duration until = last_ + byte_time(bits_per_second, bits_per_byte) - Clock::now();
         return {-1, std::chrono::duration_cast<std::chrono::nanoseconds>(until)};
@@ -62,6 +68,7 @@ class PacedLink : public SerialLink {
             std::chrono::duration<double>(static_cast<double>(bits_per_byte) / bits_per_second));
     }
     Clock::time_point last_ = Clock::now();
+    bool waited_ = false;  // readiness was asked: a wait came after it
 };
 
 // Bytes a link takes in ahead of the program, at most: a file or a peer that

@@ -29,7 +29,7 @@ class WaitingLink final : public emu::SerialLink {
   public:
     std::optional<uint8_t> receive(uint32_t /*bps*/, int /*bits*/) override { return std::nullopt; }
     void send(uint8_t /*byte*/) override {}
-    [[nodiscard]] Readiness readiness(uint32_t /*bps*/, int /*bits*/) const override { return {9, due}; }
+    Readiness readiness(uint32_t /*bps*/, int /*bits*/) override { return {9, due}; }
     std::optional<std::chrono::nanoseconds> due;
 };
 
