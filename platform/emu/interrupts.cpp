@@ -4,6 +4,8 @@
 #include "platform/critical_fail.h"
 #include "platform/emu/machine.h"
 
+#include <algorithm>
+
 namespace emu {
 namespace {
 
@@ -82,6 +84,7 @@ void Machine::update_irq_lines() {
 }
 
 void Machine::receive_serial(int com_number, uint8_t byte, uint8_t errors) {
+    note_activity();
     com(com_number).receive(byte, errors);
     update_irq_lines();
     take_interrupts();
@@ -113,7 +116,7 @@ void Machine::take_interrupts() {
         if (irq < 0) return;
         pic.acknowledge(irq);
         const uint8_t number = pic.vector_for(irq);
-        interrupts_taken.push_back(number);
+        if (recording_) interrupts_taken.push_back(number);
         note_activity();
         run_vector(number);
         update_irq_lines();
@@ -143,10 +146,23 @@ void Machine::poll_links() {
                (u.mcr() & 0x01U) != 0) {
             const std::optional<uint8_t> b = u.link->receive(u.bits_per_second(), u.bits_per_byte());
             if (!b) break;
+            note_activity();
             u.receive(*b);
             update_irq_lines();
             take_interrupts();
         }
+    }
+}
+
+// What the links that could hand the receiver a byte now have to say to a
+// wait: their descriptors, and the time until a byte they hold is due.
+void Machine::link_readiness(std::chrono::nanoseconds& limit, std::vector<int>& descriptors) const {
+    for (const Uart& u : uarts) {
+        if (u.link == nullptr || (u.mcr() & 0x01U) == 0 || (u.holds_byte() && u.link->waits_for_receiver()))
+            continue;
+        const SerialLink::Readiness r = u.link->readiness(u.bits_per_second(), u.bits_per_byte());
+        if (r.descriptor >= 0) descriptors.push_back(r.descriptor);
+        if (r.next_due) limit = std::min(limit, std::max(*r.next_due, std::chrono::nanoseconds{0}));
     }
 }
 

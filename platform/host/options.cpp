@@ -1,10 +1,13 @@
 #include "platform/host/options.h"
 
+#include "platform/helpers.h"
 #include "platform/host/serial_link.h"
 #include "services/keyboard.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace host {
@@ -433,18 +436,39 @@ std::string usage(const std::string& program_help, TerminalScreen screen) {
            "  125     the tool failed: a malformed option, a file of --screen-dump,\n"
            "          --screen-text, --trace or --screenshot that cannot be written or\n"
            "          a screenshot font that cannot be read (found before the program\n"
-           "          runs), standard output that could not be written\n"
+           "          runs), an output that could not all be written (standard\n"
+           "          output, those files, a serial link's OUT)\n"
            "  128+N   ended by signal N: 129 SIGHUP, 130 SIGINT (Ctrl-C), 143 SIGTERM\n";
 }
 
+// Put together by hand: a trace can take millions of lines, and a
+// formatted print of 14 fields costs several times the call it records.
 std::string trace_line(const emu::CallRecord& c) {
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "INT %02X AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X -> "
-                  "AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X CF=%u",
-                  c.number, c.in.ax, c.in.bx, c.in.cx, c.in.dx, c.in.si, c.in.di, c.out.ax, c.out.bx,
-                  c.out.cx, c.out.dx, c.out.si, c.out.di, static_cast<unsigned>(c.out.carry));
-    return line;
+    char line[128];
+    char* p = line;
+    auto text = [&p](const char* t) {
+        while (*t != '\0') *p++ = *t++;
+    };
+    auto hex = [&p](unsigned value, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *p++ = hex_digit((value >> shift) & 0xFU);
+    };
+    auto registers = [&](const RegisterBlock& r) {
+        const std::pair<const char*, uint16_t> fields[] = {{"AX=", r.ax},  {" BX=", r.bx}, {" CX=", r.cx},
+                                                           {" DX=", r.dx}, {" SI=", r.si}, {" DI=", r.di}};
+        for (const auto& [name, value] : fields) {
+            text(name);
+            hex(value, 4);
+        }
+    };
+    text("INT ");
+    hex(c.number, 2);
+    text(" ");
+    registers(c.in);
+    text(" -> ");
+    registers(c.out);
+    text(" CF=");
+    p = std::to_chars(p, line + sizeof line, c.out.carry).ptr;
+    return {line, static_cast<size_t>(p - line)};
 }
 
 }  // namespace host

@@ -356,6 +356,9 @@ class TerminalPresenter final : public Presenter {
         print_final_frame();
     }
 
+    // The terminal's input, once it is taken over.
+    [[nodiscard]] int descriptor() const override { return screen_ != nullptr && !finished_ ? in_fd_ : -1; }
+
     std::optional<uint8_t> wait_key() override { return next_code(true); }
     std::optional<uint8_t> poll_key() override {
         if (screen_ != nullptr && std::chrono::steady_clock::now() - last_draw_ >= poll_refresh_interval)
