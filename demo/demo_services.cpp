@@ -239,7 +239,7 @@ bool services_command(const CommandLine& line, int& status) {
         // As far up and left as it must to fit, so that 20 entries and texts
         // of up to 72 characters fit; a wider one is refused.
         const int bottom_gap = 25 - (menu_top + count + 4);
-        const int right_gap = 80 - (menu_left + longest + 7);
+        const int right_gap = 80 - (menu_left + static_cast<int16_t>(longest) + 7);
         const auto top = static_cast<int16_t>(menu_top + (bottom_gap < 0 ? bottom_gap : 0));
         const int left_fit = menu_left + (right_gap < 0 ? right_gap : 0);
         const auto left = static_cast<int16_t>(left_fit < 1 ? 1 : left_fit);

@@ -98,7 +98,7 @@ void print_usage() {
     constexpr uint16_t second_column = 33;
     for (int16_t i = 0; i < c_count; i = static_cast<int16_t>(i + 2)) {
         char line[80];
-        int16_t n = format_text(line, sizeof line, "  %s %s", commands[i].name, commands[i].arguments);
+        uint16_t n = format_text(line, sizeof line, "  %s %s", commands[i].name, commands[i].arguments);
         if (i + 1 < c_count) {
             while (n < second_column - 1) line[n++] = ' ';
             format_text(line + n, static_cast<uint16_t>(sizeof line - n), "%s %s", commands[i + 1].name,
@@ -135,7 +135,8 @@ char field[longest_edit + 2];
 // the prompts' numbers.
 void explain_refusal(int16_t which, const char* text, int16_t top, int16_t width) {
     print_text_to(dos_stderr, "TKDEMO: %s refused: ", commands[which].name);
-    const int length = text_length(text);
+    // Texts are at most a command line long: an int16_t holds them.
+    const auto length = static_cast<int16_t>(text_length(text));
     switch (which) {
         case c_yesno:
             print_text_to(dos_stderr, "the question has %d characters, more than %d\n", length,
@@ -164,7 +165,7 @@ void explain_refusal(int16_t which, const char* text, int16_t top, int16_t width
                                  : which == c_readerr ? "Error when reading file: "
                                                       : "";
             print_text_to(dos_stderr, "the message has %d characters, more than %d\n",
-                          text_length(prefix) + length, int{longest_message});
+                          static_cast<int16_t>(text_length(prefix)) + length, int{longest_message});
             break;
         }
         default: write_text_to(dos_stderr, "its arguments are out of range\n"); break;
