@@ -208,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     FuzzedDataProvider in(data + 1, size - 1);
     fuzz::Pc pc;
+    pc.m().set_recording(true);  // checked_write looks at the last port write
     // The selector: 1 is COM1, every other value COM2.
     constexpr int16_t selectors[] = {1, 0, 2, -1, 32767};
     serial_port = selectors[in.ConsumeIntegralInRange<size_t>(0, 4)];

@@ -3,6 +3,7 @@
 #include "platform/screen.h"
 #include "tests/program_state.h"
 
+#include <bitset>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,9 +65,7 @@ Pc::Pc(emu::Config config)
 Pc::~Pc() { attached_.reset(); }
 
 void Pc::check_memory() {
-    std::vector<bool> vector_set(256, false);
-    for (const emu::CallRecord& c : machine_->calls)
-        if (c.number == 0x21 && c.in.ah() == 0x25) vector_set[c.in.al()] = true;
+    const std::bitset<256>& vector_set = machine_->vectors_set;
     const std::vector<uint8_t>& now = machine_->memory();
     constexpr uint32_t block = 4096;
     for (uint32_t a = 0; a < emu::Machine::memory_size; ++a) {

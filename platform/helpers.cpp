@@ -15,6 +15,13 @@ void put(char c) {
     if (out_next < out_last) *out_next++ = c;
 }
 
+// The bytes from first to last in one buffer, as an unsigned difference of
+// addresses: 32,768 bytes and more are a difference that a 16-bit ptrdiff_t
+// does not hold.
+uint16_t bytes_between(const char* first, const char* last) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(last) - reinterpret_cast<uintptr_t>(first));
+}
+
 // unsigned long: 32 bits on DOS (every %d, %u, %x and their l forms), 64 on
 // Linux (where %lu may be given an unsigned long of more than 32 bits).
 void put_unsigned(unsigned long value, uint8_t base) {
@@ -71,9 +78,7 @@ uint16_t format_text_v(char* buffer, uint16_t size, const char* format, va_list 
         put(c);
     }
     if (size != 0) *out_next = '\0';
-    // The count as an unsigned difference of addresses: a text of 32,768
-    // characters or more is a difference that a 16-bit ptrdiff_t cannot hold.
-    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(out_next) - reinterpret_cast<uintptr_t>(buffer));
+    return bytes_between(buffer, out_next);
 }
 
 uint16_t format_text(char* buffer, uint16_t size, const char* format, ...) {
@@ -105,7 +110,7 @@ void write_text_to(uint16_t handle, const char* text) {
     const char* run = text;
     for (const char* p = text;; ++p) {
         if (*p == '\n' || *p == '\0') {
-            if (p != run) pc::dos_write(handle, run, static_cast<uint16_t>(p - run));
+            if (p != run) pc::dos_write(handle, run, bytes_between(run, p));
             if (*p == '\0') break;
             pc::dos_write(handle, "\r\n", 2);
             run = p + 1;

@@ -200,15 +200,23 @@ inline constexpr uint8_t longest_command_tail = 254;
 // program with its result; on Linux a host main sets up the emulated PC from
 // the command line, then does the same. help, which may be left out, is the
 // program's own part of the Linux --help text: its usage line, what it does,
-// its arguments. The DOS build leaves it out.
+// its arguments. After it, a program may name where the Linux terminal shows
+// its screen (host::TerminalScreen, normal when left out). The DOS build
+// leaves both out.
 using ProgramEntry = int (*)();
 #if defined(PC_TARGET_DOS)
 #define PC_PROGRAM(entry, name, ...) \
     extern "C" int program_main() { return (entry)(); }
 #else
 namespace host {
-int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help = nullptr);
-}
+// normal: the screen is drawn on the terminal's normal screen and its last
+// frame stays there, as on DOS. alternate: on the terminal's alternate screen,
+// which gives the terminal back as it was at the end, as the dialog programs
+// of shell scripts do.
+enum class TerminalScreen : unsigned char { normal, alternate };
+int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help = nullptr,
+                TerminalScreen screen = TerminalScreen::normal);
+}  // namespace host
 #define PC_PROGRAM(entry, name, ...)                                                     \
     int main(int argc, char** argv) {                                                    \
         return host::run_program(argc, argv, (entry), (name)__VA_OPT__(, ) __VA_ARGS__); \

@@ -4,6 +4,8 @@
 #include "platform/critical_fail.h"
 #include "platform/emu/machine.h"
 
+#include <algorithm>
+
 namespace emu {
 namespace {
 
@@ -84,6 +86,7 @@ void Machine::update_irq_lines() {
 }
 
 void Machine::receive_serial(int com_number, uint8_t byte, uint8_t errors) {
+    note_activity();
     com(com_number).receive(byte, errors);
     update_irq_lines();
     take_interrupts();
@@ -115,7 +118,7 @@ void Machine::take_interrupts() {
         if (irq < 0) return;
         pic.acknowledge(irq);
         const uint8_t number = pic.vector_for(irq);
-        interrupts_taken.push_back(number);
+        if (recording_) interrupts_taken.push_back(number);
         note_activity();
         run_vector(number);
         update_irq_lines();
@@ -145,6 +148,7 @@ void Machine::poll_links() {
                (u.mcr() & 0x01U) != 0) {
             const std::optional<uint8_t> b = u.link->receive(u.bits_per_second(), u.bits_per_byte());
             if (!b) break;
+            note_activity();
             u.receive(*b);
             update_irq_lines();
             take_interrupts();
@@ -152,10 +156,39 @@ void Machine::poll_links() {
     }
 }
 
+// What the links that could hand the receiver a byte now have to say to a
+// wait: their descriptors, and the time until a byte they hold is due.
+void Machine::link_readiness(std::chrono::nanoseconds& limit, std::vector<int>& descriptors) const {
+    for (const Uart& u : uarts) {
+        if (u.link == nullptr || (u.mcr() & 0x01U) == 0 || (u.holds_byte() && u.link->waits_for_receiver()))
+            continue;
+        const SerialLink::Readiness r = u.link->readiness(u.bits_per_second(), u.bits_per_byte());
+        if (r.descriptor >= 0) descriptors.push_back(r.descriptor);
+        if (r.next_due) limit = std::min(limit, std::max(*r.next_due, std::chrono::nanoseconds{0}));
+    }
+}
+
 void Machine::serve_boundary() {
     if (on_service) on_service();
     if (uarts[0].link != nullptr || uarts[1].link != nullptr) poll_links();
     if (interrupts_enabled && pic.any_request()) take_interrupts();  // mostly nothing to take
+}
+
+// --- Ctrl-Break ---
+
+bool Machine::ctrl_break() {
+    // The program reads keys with functions that DOS does not check for
+    // Ctrl-C (06h, 07h), so the break comes in the key wait: INT 23h is
+    // entered there, at once, whatever the Ctrl-Break checking flag says.
+    for (const uint8_t number : {uint8_t{0x1B}, uint8_t{0x23}}) {
+        const pc::FarPointer v = vector(number);
+        if (routines_.find(linear(v.segment, v.offset)) == routines_.end()) continue;
+        interrupts_taken.push_back(number);
+        note_activity();
+        enter_routine(number);
+        return true;
+    }
+    return false;
 }
 
 // --- critical errors ---

@@ -24,8 +24,10 @@
 ;   "INT 13 AX=hhhh BX=hhhh CX=hhhh DX=hhhh SI=hhhh DI=hhhh -> AX=hhhh ... CF=n\n"
 ; the registers the program gave and those the firmware answered with.
 ;
-; Standard output (INT 21h 02h, 06h, 40h to handles 1 and 2) goes to the UART
-; at OUT_PORT as it is written. When the program ends, the UART at
+; Standard output (INT 21h 02h, 06h, 40h to handle 1) goes to the UART at
+; OUT_PORT as it is written; standard error (40h to handle 2) goes onto the
+; screen through the firmware's teletype (INT 10h 0Eh), as DOS's console
+; shows it. When the program ends, the UART at
 ; REPORT_PORT gets one line, then the 4000 bytes of the text page:
 ;   "status HH\n"                        ended with exit status HH (hex)
 ;   "stop: INT 21h AX=HHHHh not served\n" called a function not served here
@@ -451,7 +453,13 @@ dos_write:                      ; CX bytes at DS:DX to handle BX; AX = CX
 .next:
     jcxz .done
     lodsb
+    cmp bx, 2
+    je .error
     call out_byte
+    jmp .sent
+.error:
+    call screen_byte
+.sent:
     dec cx
     jmp .next
 .done:
@@ -691,6 +699,14 @@ out_byte:                       ; AL to standard output; keeps every register
     mov dx, OUT_PORT
     call uart_put
     pop dx
+    ret
+
+screen_byte:                    ; AL onto the screen at the cursor (page 0); keeps every register
+    pusha
+    mov ah, 0x0E
+    xor bx, bx
+    int 0x10
+    popa
     ret
 
 report_byte:                    ; AL to the report

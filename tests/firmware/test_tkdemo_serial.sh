@@ -41,14 +41,14 @@ for spec in "${cases[@]}"; do
     wait "$echo_peer" || fail "$name: peer: $(cat "$FW_DIR/peer.txt")"
     if [[ $FW_STATUS != 0 ]]; then
         fail "$name: $FW_REPORT"
-    # The loader records standard error with standard output: the line that
-    # says how long each byte is awaited comes first, the result last.
     elif [[ $(tr -d '\r' <"$FW_STDOUT" | tail -n 1) != "$count bytes echoed" ]]; then
         fail "$name: the program says '$(cat "$FW_STDOUT")'"
-    # Port, speed and count are 32-bit numbers in that line.
-    elif [[ $(tr -d '\r' <"$FW_STDOUT" | head -n 1) != \
-        "COM$com at $baud baud: each of $count bytes is awaited up to 3 seconds; Esc ends" ]]; then
-        fail "$name: the first line is '$(tr -d '\r' <"$FW_STDOUT" | head -n 1)'"
+    # Standard error goes to the screen, as DOS's console shows it: the line
+    # that says how long each byte is awaited, with port, speed and count
+    # (32-bit numbers) in it.
+    elif ! dump_rows "$FW_SCREEN" | grep -qxF \
+        "COM$com at $baud baud: each of $count bytes is awaited up to 3 seconds; Esc ends"; then
+        fail "$name: the screen lacks the waiting line: $(dump_rows "$FW_SCREEN" | grep -m1 baud)"
     else
         echo "ok $name: $(cat "$FW_DIR/peer.txt")"
     fi

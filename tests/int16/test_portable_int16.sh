@@ -49,7 +49,9 @@ export -f check
 export HERE
 export dos_flags_s="${dos_flags[*]}" host_flags_s="${host_flags[*]}" warnings_s="${warnings[*]}"
 # Arrays do not cross into the xargs shells: each rebuilds them.
-printf '%s\0' "${sources[@]}" | xargs -0 -P "$(nproc)" -I{} bash -c '
+jobs=$(nproc 2>/dev/null || echo 2)
+((jobs <= 8)) || jobs=8
+printf '%s\0' "${sources[@]}" | xargs -0 -P "$jobs" -I{} bash -c '
     read -ra dos_flags <<<"$dos_flags_s"; read -ra host_flags <<<"$host_flags_s"; read -ra warnings <<<"$warnings_s"
     check "$1" >"$2/$(echo "$1" | tr / _).log"' _ {} "$work"
 for f in "${sources[@]}"; do

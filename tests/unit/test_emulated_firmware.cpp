@@ -58,6 +58,34 @@ TEST_F(EmulatedFirmware, SoftwareInterruptsGoThroughTheVectorTable) {
     }
 }
 
+// Ctrl-Break: the BIOS's INT 1Bh first, then DOS's INT 23h; a routine the
+// program put at either is entered once and the program goes on. Without one,
+// DOS's own handler would end the program: ctrl_break says so.
+TEST_F(EmulatedFirmware, CtrlBreakReachesTheProgramsRoutine) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> hooked;
+        std::vector<uint8_t> taken;  // vectors entered
+    };
+    const Case cases[] = {
+        {"no routine", {}, {}},
+        {"INT 1Bh", {0x1B}, {0x1B}},
+        {"INT 23h", {0x23}, {0x23}},
+        {"both: the BIOS's vector comes first", {0x1B, 0x23}, {0x1B}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot();
+        hook_entries = 0;
+        for (const uint8_t number : c.hooked) m().set_vector(number, m().routine_entry(hook).value());
+        EXPECT_EQ(m().ctrl_break(), !c.taken.empty());
+        EXPECT_EQ(m().interrupts_taken, c.taken);
+        EXPECT_EQ(hook_entries, static_cast<int>(c.taken.size()));
+        EXPECT_TRUE(m().interrupts_enabled) << "interrupts back as before";
+        EXPECT_TRUE(m().keys.empty()) << "no key is typed";
+    }
+}
+
 TEST_F(EmulatedFirmware, VectorCallsAreDosCalls) {
     // Through INT 21h functions 25h and 35h, with DS and ES as DOS takes and
     // gives them; the call log shows them as on DOS.
