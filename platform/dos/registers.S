@@ -20,6 +20,20 @@
 //   stack: SP cannot address memory on the 8086).
 // - The slots are memory: an interrupt entry that runs C++ code saves and
 //   restores all of them (pc_slots_save, pc_slots_restore).
+//
+// Where the 8086 and 8088 differ from later processors in ways the
+// emulators here (386-class, all of them) do not show, the code keeps out:
+// - IDIV raises the divide error for a quotient of exactly -32768 on the
+//   8086: signed division divides magnitudes with DIV (arith.S);
+// - a shift count in CL is taken whole on the 8086, masked to 5 bits later:
+//   the helpers shift one place a step, no routine here shifts by CL;
+// - PUSH SP pushes the decremented SP on the 8086: no routine pushes SP
+//   (the 8086 check refuses the opcode);
+// - POPF keeps FLAGS bits 12-15 set on the 8086: flags are only popped as
+//   they were pushed, and the status image reads bits 0-11;
+// - a word at offset FFFFh wraps round to offset 0 on the 8086 and faults
+//   on a 386: the program's own words lie below its stack top, and the PC
+//   layer's callers give no such offset (platform/pc.h).
     .code16
     .arch i8086,jumps
 
