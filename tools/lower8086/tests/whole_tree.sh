@@ -73,6 +73,7 @@ for opt in -Os -Oz; do
     program PARKCON park/main_park_console.cpp "$(ls "$src"/park/*.cpp) $toolkit" "$opt"
     program PARKSCR park/main_park_screen.cpp "$(ls "$src"/park/*.cpp) $toolkit" "$opt"
     program TKDEMO demo/main_toolkit_demo.cpp "$(ls "$src"/demo/*.cpp) $toolkit" "$opt"
+    program LOWDIFF tests/lower8086/main_lower_diff.cpp "$src/platform/helpers.cpp" "$opt"
 done
 
 modules=0
