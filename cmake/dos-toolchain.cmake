@@ -61,13 +61,13 @@ endif()
 # The lowering from clang's MSP430 assembly to 8086 assembly, a host program
 # (lower8086 INPUT.s OUTPUT.s): in the source tree the DOS build makes it
 # first from tools/lower8086 (cmake/dos.cmake); an installed prefix has it in
-# lib/parkdisk/dos. Another command may be given (a list: program and its
-# first arguments).
+# lib/parkdisk (installed by the DOS build and by the Linux build alike).
+# Another command may be given (a list: program and its first arguments).
 if(_parkdisk_dos_in_tree)
   set(PARKDISK_LOWER8086_IN_TREE "${CMAKE_BINARY_DIR}/host-tools/bin/lower8086")
   set(_parkdisk_lower_default "${PARKDISK_LOWER8086_IN_TREE}")
 else()
-  get_filename_component(_parkdisk_lower_default "${_parkdisk_dos_here}/../../lib/parkdisk/dos/lower8086" ABSOLUTE)
+  get_filename_component(_parkdisk_lower_default "${_parkdisk_dos_here}/../../lib/parkdisk/lower8086" ABSOLUTE)
 endif()
 set(PARKDISK_LOWER8086 "${_parkdisk_lower_default}" CACHE STRING
     "The lowering from MSP430 to 8086 assembly: the command, then INPUT.s OUTPUT.s")

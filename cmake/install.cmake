@@ -2,8 +2,8 @@
 #   include/parkdisk/        the headers, by the paths the sources use
 #                            (platform/pc.h, toolkit/message_box.h, ...)
 #   lib/parkdisk/dos/        the toolkit (LLVM bitcode) and the DOS runtime
-#                            for DOS, the .COM linker script and the
-#                            lowering (lower8086, a host program)
+#                            for DOS, the .COM linker script
+#   lib/parkdisk/lower8086   the lowering of the DOS build, a host program
 #   include/parkdisk/dos/    the C++ headers the 16-bit compiler needs
 #   lib/parkdisk/linux/      the toolkit, the emulated PC and the Linux runtime
 #   lib/cmake/parkdisk/      find_package(parkdisk): the targets of whichever
@@ -46,7 +46,7 @@ if(PC_TARGET_DOS)
   separate_arguments(lower UNIX_COMMAND "${PARKDISK_LOWER8086}")
   list(LENGTH lower lower_words)
   if(lower_words EQUAL 1)
-    install(PROGRAMS ${PARKDISK_LOWER8086} DESTINATION lib/parkdisk/dos RENAME lower8086 COMPONENT development)
+    install(PROGRAMS ${PARKDISK_LOWER8086} DESTINATION lib/parkdisk RENAME lower8086 COMPONENT development)
   else()
     message(WARNING "PARKDISK_LOWER8086 is a command with arguments: the installed toolchain gets no lowering")
   endif()

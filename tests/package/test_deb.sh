@@ -31,7 +31,7 @@ expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
 expected+=(usr/share/parkdisk/dos-toolchain.cmake usr/share/parkdisk/dos-link.cmake
            usr/lib/cmake/parkdisk/parkdisk-config.cmake usr/lib/cmake/parkdisk/parkdisk-dos-targets.cmake
            usr/lib/cmake/parkdisk/dos-8086-check.cmake usr/lib/parkdisk/dos/libparkdisk_toolkit.a
-           usr/lib/parkdisk/dos/com.ld usr/lib/parkdisk/dos/lower8086 usr/include/parkdisk/dos/cstdint
+           usr/lib/parkdisk/dos/com.ld usr/lib/parkdisk/lower8086 usr/include/parkdisk/dos/cstdint
            usr/include/parkdisk/platform/pc.h)
 # The interface documentation with the pictures it shows.
 expected+=(usr/share/doc/parkdisk/toolkit.md)
@@ -53,7 +53,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libncursesw6* ]] || fail "Depends lacks the terminal library: $depends"
 
 # The lowering is a program of the host.
-[[ -x $root/usr/lib/parkdisk/dos/lower8086 ]] || fail "the lowering in the package is not a program"
+[[ -x $root/usr/lib/parkdisk/lower8086 ]] || fail "the lowering in the package is not a program"
 
 # The program from the package's /usr/bin, on a machine with one disk (Linux
 # line ends).

@@ -705,7 +705,10 @@ class Lowering {
         const Operand& s = ins.src();
         const Operand& d = ins.dst();
         const FlagSet live = f_->live_out;
-        const auto dm = d.mode == Mode::reg ? mapped(d.reg) : std::nullopt;
+        // Set in two steps: GCC's -O2 takes the one-line ternary for a read of
+        // an unset optional (-Wmaybe-uninitialized).
+        std::optional<R> dm;
+        if (d.mode == Mode::reg) dm = mapped(d.reg);
         const bool d_slot = d.mode == Mode::reg && !dm;
         const bool high_live = d.mode == Mode::reg && (f_->regs_live_out & high_byte(d.reg)) != 0;
         // mov #0, r: XOR where the flags are not read.
