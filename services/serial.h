@@ -41,7 +41,9 @@ uint16_t serial_base();
 // The hardware interrupt routine: one read of the line status and, when it
 // shows a byte received, one of the data register and the byte into the
 // ring (or counted as dropped); then end of interrupt to the interrupt
-// controller. Installed with
+// controller, with interrupts disabled: the routine returns with them
+// disabled and the entry's return from the interrupt enables them again,
+// so that the next interrupt does not nest inside this one. Installed with
 // pc::set_interrupt_routine, whose entry saves and restores the registers.
 void serial_receive_isr();
 

@@ -232,6 +232,7 @@ class Machine {
                (interrupts_enabled && pic.any_request());
     }
     std::vector<uint8_t> interrupts_taken;  // vector numbers, in order
+    int deepest_routine_nesting = 0;        // program routines running at once, at most
     std::function<void()> on_service;       // tests: runs at every boundary
 
     // The vector table at 0000:0000.
@@ -304,6 +305,7 @@ class Machine {
     std::chrono::steady_clock::time_point idle_since_{};
     bool polling_links_ = false;                         // inside service_interrupts' link loop
     std::map<uint32_t, pc::InterruptRoutine> routines_;  // entry address -> routine
+    int routine_depth_ = 0;                              // program routines running now
     pc::CriticalErrorHandler critical_handler_ = nullptr;
     int critical_depth_ = 0;
     bool unimplemented_call_ = false;
