@@ -315,9 +315,14 @@ bool services_command(const CommandLine& line, int& status) {
                       "COM%" FORMAT_U32 " at %" FORMAT_U32 " baud: each of %" FORMAT_U32
                       " bytes is awaited up to %u seconds; Esc ends\n",
                       port, baud, count, serial_echo_wait_seconds);
-        const uint16_t echoed = serial_echo(static_cast<int16_t>(port), baud, static_cast<uint16_t>(count));
-        print_text("%u bytes echoed\n", echoed);
-        status = echoed == count ? 0 : 1;
+        const int32_t echoed = serial_echo(static_cast<int16_t>(port), baud, static_cast<uint16_t>(count));
+        if (echoed < 0) {
+            print_text_to(dos_stderr, "TKDEMO: COM%" FORMAT_U32 ": no interrupt entry is free\n", port);
+            status = 1;
+            return true;
+        }
+        print_text("%" FORMAT_D32 " bytes echoed\n", echoed);
+        status = static_cast<uint32_t>(echoed) == count ? 0 : 1;
         return true;
     }
     return false;

@@ -40,7 +40,7 @@ void open(const Port& p) {
     pc::port_out(static_cast<uint16_t>(p.base + 3), 0x03);
     pc::port_out(static_cast<uint16_t>(p.base + 1), 0x01);
     pc::port_out(static_cast<uint16_t>(p.base + 4), 0x0B);
-    pc::set_interrupt_routine(p.vector, serial_receive_isr);
+    fuzz::check(pc::set_interrupt_routine(p.vector, serial_receive_isr), "the interrupt routine was refused");
     pc::port_out(0x21, static_cast<uint8_t>(pc::port_in(0x21) & ~p.mask_bit));
 }
 

@@ -145,3 +145,21 @@ void print_text_to(uint16_t handle, const char* format, ...) {
     print_text_v(handle, format, args);
     va_end(args);
 }
+
+uint32_t read_tick_count() {
+    constexpr uint16_t bios_data_segment = 0x40;
+    constexpr uint16_t tick_count_low = 0x6C;
+    constexpr uint16_t tick_count_high = 0x6E;
+    uint16_t high = pc::peek_word(bios_data_segment, tick_count_high);
+    for (;;) {
+        const uint16_t low = pc::peek_word(bios_data_segment, tick_count_low);
+        const uint16_t again = pc::peek_word(bios_data_segment, tick_count_high);
+        if (again == high) return (static_cast<uint32_t>(high) << 16U) | low;
+        high = again;
+    }
+}
+
+uint32_t ticks_since(uint32_t then, uint32_t now) {
+    constexpr uint32_t ticks_per_day = 0x1800B0;
+    return now >= then ? now - then : now + ticks_per_day - then;
+}

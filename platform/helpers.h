@@ -90,3 +90,15 @@ void write_text_to(uint16_t handle, const char* text);
 // Writes text to standard output as it stands: the text carries its own
 // CR LF line ends.
 void write_raw(const char* text);
+
+// The BIOS timer tick count at 0040:006Ch (about 18.2 a second since
+// midnight, 0 to 1800AFh), its two words read as one: the high word, the
+// low word, then the high word again until the two high words agree, so that
+// a tick between the reads (the timer interrupt updates the count with
+// interrupts enabled here) never pairs a wrapped low word with the old high
+// word.
+uint32_t read_tick_count();
+
+// The ticks from count then to count now, across midnight, where the count
+// goes back to 0.
+uint32_t ticks_since(uint32_t then, uint32_t now);

@@ -117,8 +117,16 @@ void set_interrupt_vector(uint8_t number, FarPointer vector);
 // sets the program's data segment and a stack of its own, calls routine,
 // restores the registers and returns from the interrupt. The routine starts
 // with interrupts disabled, as the processor enters it, and may enable them.
+//
+// There are interrupt_routine_slots entries, one per routine for the whole
+// run: installing a routine again (on any vector) reuses its entry, and an
+// entry is never given back. When every entry belongs to another routine
+// the call is refused: it returns false and leaves the vector as it was
+// (no routine installed before is displaced). True when the vector now
+// points to the routine's entry.
 using InterruptRoutine = void (*)();
-void set_interrupt_routine(uint8_t number, InterruptRoutine routine);
+inline constexpr uint8_t interrupt_routine_slots = 4;
+[[nodiscard]] bool set_interrupt_routine(uint8_t number, InterruptRoutine routine);
 
 // The DOS critical-error hook. set_critical_error_handler points vector 24h
 // (DOS function 25h) to an entry that saves the registers and calls handler

@@ -273,6 +273,7 @@ class Machine {
                (interrupts_enabled && pic.any_request());
     }
     std::vector<uint8_t> interrupts_taken;  // vector numbers, in order, while recording
+    int deepest_routine_nesting = 0;        // program routines running at once, at most
     // Ctrl-Break on the keyboard: the BIOS raises INT 1Bh; with DOS's own
     // handler there, DOS raises INT 23h. A routine the program installed at
     // either vector is entered, and the program goes on: true. false when
@@ -283,8 +284,10 @@ class Machine {
     // The vector table at 0000:0000.
     [[nodiscard]] pc::FarPointer vector(uint8_t number) const;
     void set_vector(uint8_t number, pc::FarPointer address);
-    // An entry for a program routine: the address the vector gets.
-    pc::FarPointer routine_entry(pc::InterruptRoutine routine);
+    // An entry for a program routine: the address the vector gets. The
+    // routine's own entry when it has one; else a new one, of at most
+    // pc::interrupt_routine_slots, as on DOS: none when all are taken.
+    std::optional<pc::FarPointer> routine_entry(pc::InterruptRoutine routine);
     static constexpr pc::FarPointer bios_iret{0xFF53, 0xF000};     // vectors without a handler
     static constexpr pc::FarPointer bios_irq{0xFEA5, 0xF000};      // IRQ 0-7 at boot: end of interrupt
     static constexpr pc::FarPointer dos_critical{0x0100, 0x00C9};  // DOS's own INT 24h handler
@@ -353,6 +356,7 @@ class Machine {
     std::chrono::steady_clock::time_point idle_since_{};
     bool polling_links_ = false;                         // inside service_interrupts' link loop
     std::map<uint32_t, pc::InterruptRoutine> routines_;  // entry address -> routine
+    int routine_depth_ = 0;                              // program routines running now
     pc::CriticalErrorHandler critical_handler_ = nullptr;
     int critical_depth_ = 0;
     bool unimplemented_call_ = false;

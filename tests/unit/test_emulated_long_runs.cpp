@@ -42,7 +42,7 @@ void receive_routine() { pc::port_out(0x20, 0x20); }
 
 // COM1 with receive interrupts on vector 0Ch, IRQ4 unmasked.
 void open_com1() {
-    pc::set_interrupt_routine(0x0C, receive_routine);
+    ASSERT_TRUE(pc::set_interrupt_routine(0x0C, receive_routine));
     pc::port_out(0x3F9, 0x01);
     pc::port_out(0x3FC, 0x0B);
     pc::port_out(0x21, static_cast<uint8_t>(pc::port_in(0x21) & ~0x10U));
@@ -100,7 +100,7 @@ TEST_F(LongRun, RecordsStayFlatOverAMillionPolls) {
 TEST_F(LongRun, VectorsSetThroughDosAreKeptWithoutRecords) {
     m().set_recording(false);
     pc::set_interrupt_vector(0x60, pc::FarPointer{0x1234, 0x5678});
-    pc::set_interrupt_routine(0x0C, receive_routine);
+    ASSERT_TRUE(pc::set_interrupt_routine(0x0C, receive_routine));
     pc::get_interrupt_vector(0x61);
     m().set_vector(0x62, pc::FarPointer{1, 2});  // not through DOS
     std::bitset<256> want;
