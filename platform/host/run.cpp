@@ -306,11 +306,11 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
                                     ? help
                                     : "Usage: " + std::string(name) + " [OPTION]... [ARGUMENT]...\n" +
                                           "Runs " + name + " on an emulated PC.\n";
-        const std::string text =
-            options->help ? usage(own, screen)
-                          : std::string(name) + " " + PROJECT_VERSION +
-                                "\nCopyright (c) 2026 The parkdisk developers\n"
-                                "Free software under the MIT licence: no warranty of any kind.\n";
+        const std::string text = options->help
+                                     ? usage(own, screen)
+                                     : std::string(name) + " " + PROJECT_VERSION +
+                                           "\nCopyright (c) 2026 The parkdisk developers\n"
+                                           "Free software under the MIT licence: no warranty of any kind.\n";
         if (!print_text(text)) return lost("standard output", errno != 0 ? errno : EIO);
         return 0;
     }
