@@ -321,7 +321,7 @@ bool services_command(const CommandLine& line, int& status) {
             status = 1;
             return true;
         }
-        print_text("%" FORMAT_U32 " bytes echoed\n", static_cast<uint32_t>(echoed));
+        print_text("%" FORMAT_D32 " bytes echoed\n", echoed);
         status = static_cast<uint32_t>(echoed) == count ? 0 : 1;
         return true;
     }

@@ -43,25 +43,24 @@ void serial_receive_isr() {
     // interrupt another device on the line raised, or a spurious one, finds
     // none), and its error bits describe that byte.
     const uint8_t status = pc::port_in(static_cast<uint16_t>(base + line_status_register));
-    if ((status & data_ready) == 0) {
+    if ((status & data_ready) != 0) {
+        const uint8_t byte = pc::port_in(static_cast<uint16_t>(base + data_register));
         pc::disable_interrupts();
-        pc::port_out(pic_command, end_of_interrupt);
-        return;
+        if ((status & line_errors) != 0) count(serial_line_errors);
+        auto next = static_cast<uint16_t>(serial_head + 1);
+        if (next == serial_ring_size) next = 0;
+        if (next == serial_tail) {
+            count(serial_overruns);  // full: the 4095 waiting bytes stay
+        } else {
+            serial_ring[serial_head] = byte;
+            serial_head = next;
+        }
     }
-    const uint8_t byte = pc::port_in(static_cast<uint16_t>(base + data_register));
+    // The end of interrupt with interrupts disabled, which they stay until
+    // the entry's return from the interrupt: the line's next interrupt waits
+    // for that return instead of nesting here, a frame of the routine's
+    // stack deeper for each byte of a line as fast as the routine.
     pc::disable_interrupts();
-    if ((status & line_errors) != 0) count(serial_line_errors);
-    auto next = static_cast<uint16_t>(serial_head + 1);
-    if (next == serial_ring_size) next = 0;
-    if (next == serial_tail) {
-        count(serial_overruns);  // full: the 4095 waiting bytes stay
-    } else {
-        serial_ring[serial_head] = byte;
-        serial_head = next;
-    }
-    // The end of interrupt with interrupts off: when the UART holds another
-    // byte, its interrupt comes after the entry's IRET, on an unwound stack,
-    // rather than nested here, byte after byte, until the stack overflows.
     pc::port_out(pic_command, end_of_interrupt);
 }
 

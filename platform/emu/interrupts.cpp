@@ -94,13 +94,22 @@ void Machine::receive_serial(int com_number, uint8_t byte, uint8_t errors) {
 
 // Enters the program's routine when vector number points to one: the
 // processor pushes the flags, clears IF and enters; IRET puts the flags back.
+// The entry disables interrupts only once the routine has returned: a
+// routine that left them enabled (after its end of interrupt, say) can be
+// interrupted there once more, on its own frame.
 bool Machine::enter_routine(uint8_t number) {
     const pc::FarPointer v = vector(number);
     const auto it = routines_.find(linear(v.segment, v.offset));
     if (it == routines_.end()) return false;
     const bool was = interrupts_enabled;
     interrupts_enabled = false;
+    struct Nesting {
+        int& depth;
+        ~Nesting() { --depth; }
+    } nesting{routine_depth_};
+    deepest_routine_nesting = std::max(deepest_routine_nesting, ++routine_depth_);
     it->second();
+    if (interrupts_enabled && pic.any_request()) take_interrupts();
     interrupts_enabled = was;
     return true;
 }

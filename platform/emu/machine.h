@@ -273,6 +273,7 @@ class Machine {
                (interrupts_enabled && pic.any_request());
     }
     std::vector<uint8_t> interrupts_taken;  // vector numbers, in order, while recording
+    int deepest_routine_nesting = 0;        // program routines running at once, at most
     // Ctrl-Break on the keyboard: the BIOS raises INT 1Bh; with DOS's own
     // handler there, DOS raises INT 23h. A routine the program installed at
     // either vector is entered, and the program goes on: true. false when
@@ -355,6 +356,7 @@ class Machine {
     std::chrono::steady_clock::time_point idle_since_{};
     bool polling_links_ = false;                         // inside service_interrupts' link loop
     std::map<uint32_t, pc::InterruptRoutine> routines_;  // entry address -> routine
+    int routine_depth_ = 0;                              // program routines running now
     pc::CriticalErrorHandler critical_handler_ = nullptr;
     int critical_depth_ = 0;
     bool unimplemented_call_ = false;

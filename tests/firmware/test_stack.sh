@@ -13,7 +13,9 @@
 #
 # The program stack is found without help from the build. The two stacks in
 # BSS are found by their symbols in NAME.elf (irq_stack, critical_stack and
-# their _top); a program without them has no interrupt entries.
+# their _top): TKDEMO.COM, which installs an interrupt routine and the
+# critical-error handler, must have them; PARKCON.COM and PARKSCR.COM do
+# neither and have none.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../common.sh"
@@ -41,7 +43,11 @@ bss_stacks() {
     for name in irq_stack:interrupt critical_stack:critical; do
         start=$(symbol "$elf" "${name%%:*}")
         end=$(symbol "$elf" "${name%%:*}_top")
-        [[ -n $start && -n $end ]] || continue
+        if [[ -z $start || -z $end ]]; then
+            [[ $1 != TKDEMO.COM ]] && continue
+            echo "$elf names no ${name%%:*} and ${name%%:*}_top: the ${name##*:} stack cannot be found" >&2
+            return 1
+        fi
         limit=${name##*:}_limit
         ranges+=("$start:$end")
         regions+=("${name##*:} stack:$start:$end:${!limit}")
@@ -52,7 +58,7 @@ bss_stacks() {
 # The program's exit status does not matter (MENU ends with the entry's).
 measure() {
     local peer=$1 name="$1 $2" program=$3 keys=$4 tail=$5 disks=${6:-none} options=() ranges regions
-    bss_stacks "$program"
+    bss_stacks "$program" || { fail "$name: the stacks in BSS are not known"; return 1; }
     fw_stack_probe "${ranges[@]}" || return 1
     fw_program "$DOS_BIN/$program"
     fw_keys "$keys"

@@ -46,8 +46,8 @@ for spec in "${cases[@]}"; do
     # Standard error goes to the screen, as DOS's console shows it: the line
     # that says how long each byte is awaited, with port, speed and count
     # (32-bit numbers) in it.
-    elif ! dump_rows "$FW_SCREEN" | grep -qxF \
-        "COM$com at $baud baud: each of $count bytes is awaited up to 3 seconds; Esc ends"; then
+    elif ! grep -qxF "COM$com at $baud baud: each of $count bytes is awaited up to 3 seconds; Esc ends" \
+        <<<"$(dump_rows "$FW_SCREEN")"; then
         fail "$name: the screen lacks the waiting line: $(dump_rows "$FW_SCREEN" | grep -m1 baud)"
     else
         echo "ok $name: $(cat "$FW_DIR/peer.txt")"

@@ -121,7 +121,7 @@ int probe_main() {
     for (const char* vector : {"1b", "23"}) {
         if (tail.find(std::string("int") + vector) == std::string::npos) continue;
         break_vector = vector[0] == '1' ? "1B" : "23";
-        if (!pc::set_interrupt_routine(vector[0] == '1' ? 0x1B : 0x23, on_break)) return 1;
+        if (!pc::set_interrupt_routine(vector[0] == '1' ? 0x1B : 0x23, on_break)) return 2;
     }
     if (tail.find("hidden") != std::string::npos) {
         RegisterBlock r{};

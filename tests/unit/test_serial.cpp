@@ -6,6 +6,7 @@
 #include "platform/pc.h"
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -116,6 +117,38 @@ TEST_F(SerialTest, InterruptWithoutAByteQueuesNothing) {
         EXPECT_EQ(got, want);
         EXPECT_EQ(serial_line_errors, 0);
     }
+}
+
+// A real line as fast as the routine: a byte comes at every boundary, the
+// routine's own included.
+class FloodLink final : public emu::SerialLink {
+  public:
+    explicit FloodLink(size_t count) : left_(count) {}
+    std::optional<uint8_t> receive(uint32_t, int) override {
+        if (left_ == 0 || (++asked_ & 1U) == 0) return std::nullopt;  // one a boundary
+        --left_;
+        return 'f';
+    }
+    void send(uint8_t) override {}
+    [[nodiscard]] bool waits_for_receiver() const override { return false; }
+
+  private:
+    size_t left_;
+    unsigned asked_ = 0;
+};
+
+// The next byte's interrupt waits for the routine's return: it does not
+// nest inside the routine that ended the last one, which would take another
+// frame of the routine's stack for each byte of a fast line.
+TEST_F(SerialTest, NextInterruptWaitsForTheRoutinesReturn) {
+    open(com1);
+    FloodLink line(200);
+    m().com(1).link = &line;
+    pc::port_in(0x21);  // a boundary: the flood comes
+    m().com(1).link = nullptr;
+    EXPECT_GT(m().interrupts_taken.size(), 20U);
+    EXPECT_EQ(m().deepest_routine_nesting, 1);
+    EXPECT_GT(serial_read(), 0);
 }
 
 // Bytes received with none read, from an empty ring whose indices start at
