@@ -688,14 +688,46 @@ class Lowering {
         }
 
         Loc sl;
+        Loc dl;
         std::optional<Loc> source_loaded;  // the source, where it went through a register
+        // The source from memory into a register (its base temporary may
+        // take it, unless @rN+ still needs the base after).
+        auto load_source = [&] {
+            R t;
+            if (sl.base && s.mode != Mode::post_inc &&
+                (dl.kind != Loc::Kind::mem || !dl.base || *dl.base != *sl.base) &&
+                (!b || byte_capable(*sl.base))) {
+                t = *sl.base;
+                if (t == R::bx) {
+                    bx_holds_ = 0;
+                    bx_base_of_ = -1;
+                }
+            } else {
+                t = take(b, false);
+            }
+            emit(std::string("mov") + size_suffix(b) + " " + sl.str(b) + ", %" + reg_name(t, b));
+            if (t == R::bx && !b && sl.slot >= 0) bx_holds_ = static_cast<uint16_t>(1U << sl.slot);
+            source_loaded = sl;
+            sl = Loc::in(t);
+        };
+        auto in_memory = [](const Operand& o) {
+            return o.is_memory() || (o.mode == Mode::reg && o.reg >= 4 && !mapped(o.reg));
+        };
         if (s.is_reg(sr_reg)) {
             status_image();
             sl = Loc::in(R::bx);
+            dl = location(d, b);
+        } else if (in_memory(s) && in_memory(d)) {
+            // Memory to memory: the source first, so that it may take BX
+            // with its base, and the destination's base comes after.
+            sl = location(s, b);
+            dl.kind = Loc::Kind::reg;  // (not resolved yet)
+            load_source();
+            dl = location(d, b);
+        } else {
+            dl = location(d, b);
+            sl = location(s, b);
         }
-        const Loc dl0 = location(d, b);
-        Loc dl = dl0;
-        if (!s.is_reg(sr_reg)) sl = location(s, b);
         std::optional<R> write_back;
         // Byte halves: SI and DI have none.
         if (b && sl.kind == Loc::Kind::reg && !byte_capable(sl.reg)) {
@@ -728,24 +760,7 @@ class Lowering {
                 sl = Loc::in(t);
             }
         }
-        if (sl.kind == Loc::Kind::mem && dl.kind == Loc::Kind::mem) {
-            // The source into a register; its base temporary may take it.
-            R t;
-            if (sl.base && s.mode != Mode::post_inc && (!dl.base || *dl.base != *sl.base) &&
-                (!b || byte_capable(*sl.base))) {
-                t = *sl.base;
-                if (t == R::bx) {
-                    bx_holds_ = 0;
-                    bx_base_of_ = -1;
-                }
-            } else {
-                t = take(b, false);
-            }
-            emit(std::string("mov") + size_suffix(b) + " " + sl.str(b) + ", %" + reg_name(t, b));
-            if (t == R::bx && !b && sl.slot >= 0) bx_holds_ = static_cast<uint16_t>(1U << sl.slot);
-            source_loaded = sl;
-            sl = Loc::in(t);
-        }
+        if (sl.kind == Loc::Kind::mem && dl.kind == Loc::Kind::mem) load_source();
         if (op == Op::addc) carry_in(Sense::same);
         if (op == Op::subc) carry_in(Sense::inverse);
         static const char* const names[] = {"mov",  "add", "adc", "sub", "sbb", "cmp",
