@@ -151,15 +151,76 @@ class Lowering {
                     continue;
                 }
             }
-            const bool next_is_ret = k + 1 < fn.items.size() &&
-                                     fn.items[k + 1].kind == Item::Kind::instruction &&
-                                     fn.items[k + 1].ins.op == Op::ret;
-            instruction(ins, f, next_is_ret);
+            if (const size_t n = boolean_idiom(fn, k, index - 1); n > 0) {
+                k += n - 1;
+                index += n - 1;
+                continue;
+            }
+            const Instruction* next =
+                k + 1 < fn.items.size() && fn.items[k + 1].kind == Item::Kind::instruction
+                    ? &fn.items[k + 1].ins
+                    : nullptr;
+            instruction(ins, f, next);
         }
         fn_ = nullptr;
     }
 
-    void instruction(const Instruction& ins, const InstructionFacts& f, bool next_is_ret) {
+    // clang's booleans from the status register, where they come whole:
+    //   mov r2, X; rra X; and #1, X   X = Z
+    //   mov #1, X; bic r2, X          X = NOT C
+    // become a jump over an increment, not the status register's image.
+    // Returns how many instructions it lowered (0: none).
+    size_t boolean_idiom(const Function& fn, size_t k, size_t index) {
+        auto at = [&](size_t j) -> const Instruction* {
+            return k + j < fn.items.size() && fn.items[k + j].kind == Item::Kind::instruction
+                       ? &fn.items[k + j].ins
+                       : nullptr;
+        };
+        const Instruction* a = at(0);
+        const Instruction* b = at(1);
+        const Instruction* c = at(2);
+        if (a == nullptr || b == nullptr || a->byte || b->byte || a->op != Op::mov ||
+            a->dst().mode != Mode::reg || a->dst().reg < 4) {
+            return 0;
+        }
+        const int x = a->dst().reg;
+        const std::string r = reg_text(x);
+        size_t n = 0;
+        std::vector<std::string> code;
+        if (a->src().is_reg(sr_reg) && b->op == Op::rra && b->src().is_reg(x) && c != nullptr && !c->byte &&
+            c->op == Op::and_ && c->src().is_imm(1) && c->dst().is_reg(x)) {
+            n = 3;
+            code = {"movw $0, " + r, "jne 1f", "incw " + r, "1:"};
+            // and sets N = 0, Z, C = NOT Z, V = 0: so does TEST.
+            if (facts_.facts[index + 2].live_out != 0) {
+                code.push_back(mapped(x) ? "testw " + r + ", " + r : "cmpw $0, " + r);
+            }
+        } else if (a->src().is_imm(1) && b->op == Op::bic && b->src().is_reg(sr_reg) && b->dst().is_reg(x)) {
+            const InstructionFacts& fb = facts_.facts[index + 1];
+            const Sense s = fb.sense_in == Sense::clear ? Sense::same : fb.sense_in;
+            // X = 1 when C = 0: skip the increment when C is set.
+            const char* skip = s == Sense::same ? "jc 1f" : s == Sense::inverse ? "jnc 1f" : "jne 1f";
+            if (s != Sense::same && s != Sense::inverse && s != Sense::not_z) return 0;
+            n = 2;
+            code = {"movw $0, " + r, skip, "incw " + r, "1:"};
+            // bic leaves the flags: keep them where they are read.
+            if (fb.live_out != 0) {
+                code.insert(code.begin(), "pushf");
+                code.push_back("popf");
+            }
+        } else {
+            return 0;
+        }
+        for (size_t j = 0; j < n; ++j) {
+            line("\t# " + at(j)->text);
+            result_.forms[form_of(*at(j))] += 1;
+        }
+        for (const std::string& l : code) line(l.ends_with(":") ? l : "\t" + l);
+        bx_holds_ &= static_cast<uint16_t>(~(1U << x));
+        return n;
+    }
+
+    void instruction(const Instruction& ins, const InstructionFacts& f, const Instruction* next) {
         ins_ = &ins;
         f_ = &f;
         code_.clear();
@@ -185,7 +246,7 @@ class Lowering {
         if (f.set_bp) emit("movw %sp, %bp");
         const size_t body_start = code_.size();
         bool wrap_flags = false;
-        dispatch(next_is_ret, wrap_flags);
+        dispatch(next, wrap_flags);
         // Borrowed registers back, last first.
         for (auto it = borrowed_.rbegin(); it != borrowed_.rend(); ++it)
             emit(std::string("popw %") + reg_name(*it));
@@ -204,7 +265,8 @@ class Lowering {
         result_.forms[form_of(ins)] += 1;
     }
 
-    void dispatch(bool next_is_ret, bool& wrap_flags) {
+    void dispatch(const Instruction* next, bool& wrap_flags) {
+        const bool next_is_ret = next != nullptr && next->op == Op::ret;
         const Instruction& ins = *ins_;
         switch (ins.op) {
             case Op::jmp: emit("jmp " + ins.src().expr); return;
@@ -217,7 +279,10 @@ class Lowering {
             case Op::jnc: carry_jump(); return;
             case Op::ret: emit("ret"); return;
             case Op::nop: emit("nop"); return;
-            case Op::clrc: emit("clc"); return;
+            case Op::clrc:
+                // Before rrc, which becomes a logical shift, the clear carry is not read.
+                if (next == nullptr || next->op != Op::rrc) emit("clc");
+                return;
             case Op::setc: emit("stc"); return;
             case Op::br: branch(); return;
             case Op::call: call(next_is_ret); return;
@@ -623,14 +688,46 @@ class Lowering {
         }
 
         Loc sl;
+        Loc dl;
         std::optional<Loc> source_loaded;  // the source, where it went through a register
+        // The source from memory into a register (its base temporary may
+        // take it, unless @rN+ still needs the base after).
+        auto load_source = [&] {
+            R t;
+            if (sl.base && s.mode != Mode::post_inc &&
+                (dl.kind != Loc::Kind::mem || !dl.base || *dl.base != *sl.base) &&
+                (!b || byte_capable(*sl.base))) {
+                t = *sl.base;
+                if (t == R::bx) {
+                    bx_holds_ = 0;
+                    bx_base_of_ = -1;
+                }
+            } else {
+                t = take(b, false);
+            }
+            emit(std::string("mov") + size_suffix(b) + " " + sl.str(b) + ", %" + reg_name(t, b));
+            if (t == R::bx && !b && sl.slot >= 0) bx_holds_ = static_cast<uint16_t>(1U << sl.slot);
+            source_loaded = sl;
+            sl = Loc::in(t);
+        };
+        auto in_memory = [](const Operand& o) {
+            return o.is_memory() || (o.mode == Mode::reg && o.reg >= 4 && !mapped(o.reg));
+        };
         if (s.is_reg(sr_reg)) {
             status_image();
             sl = Loc::in(R::bx);
+            dl = location(d, b);
+        } else if (in_memory(s) && in_memory(d)) {
+            // Memory to memory: the source first, so that it may take BX
+            // with its base, and the destination's base comes after.
+            sl = location(s, b);
+            dl.kind = Loc::Kind::reg;  // (not resolved yet)
+            load_source();
+            dl = location(d, b);
+        } else {
+            dl = location(d, b);
+            sl = location(s, b);
         }
-        const Loc dl0 = location(d, b);
-        Loc dl = dl0;
-        if (!s.is_reg(sr_reg)) sl = location(s, b);
         std::optional<R> write_back;
         // Byte halves: SI and DI have none.
         if (b && sl.kind == Loc::Kind::reg && !byte_capable(sl.reg)) {
@@ -663,24 +760,7 @@ class Lowering {
                 sl = Loc::in(t);
             }
         }
-        if (sl.kind == Loc::Kind::mem && dl.kind == Loc::Kind::mem) {
-            // The source into a register; its base temporary may take it.
-            R t;
-            if (sl.base && s.mode != Mode::post_inc && (!dl.base || *dl.base != *sl.base) &&
-                (!b || byte_capable(*sl.base))) {
-                t = *sl.base;
-                if (t == R::bx) {
-                    bx_holds_ = 0;
-                    bx_base_of_ = -1;
-                }
-            } else {
-                t = take(b, false);
-            }
-            emit(std::string("mov") + size_suffix(b) + " " + sl.str(b) + ", %" + reg_name(t, b));
-            if (t == R::bx && !b && sl.slot >= 0) bx_holds_ = static_cast<uint16_t>(1U << sl.slot);
-            source_loaded = sl;
-            sl = Loc::in(t);
-        }
+        if (sl.kind == Loc::Kind::mem && dl.kind == Loc::Kind::mem) load_source();
         if (op == Op::addc) carry_in(Sense::same);
         if (op == Op::subc) carry_in(Sense::inverse);
         static const char* const names[] = {"mov",  "add", "adc", "sub", "sbb", "cmp",

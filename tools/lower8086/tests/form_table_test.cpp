@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <set>
@@ -204,6 +205,9 @@ std::vector<Mnemonic> mnemonics() {
     };
     for (const char* n : {"add", "sub", "cmp", "bit", "and", "xor"})
         both(n, 2, Kind::defines, all_sources, all_destinations);
+    // SP made and dropped by a constant (the frame), undone after the observers.
+    for (const char* n : {"add", "sub"})
+        m.push_back({n, 2, Kind::defines, {"#0", "#2", "#4", "#8", "#k"}, {"SP"}});
     for (const char* n : {"addc", "subc"}) both(n, 2, Kind::reads_carry, all_sources, all_destinations);
     for (const char* n : {"mov", "bic", "bis"}) both(n, 2, Kind::keeps, all_sources, all_destinations);
     for (const char* n : {"tst", "inc", "incd", "dec", "decd", "inv", "rla"})
@@ -224,6 +228,11 @@ std::vector<Mnemonic> mnemonics() {
                  {},
                  {"#sym", "R8", "RW", "RM", "&a", "N(R8)", "N(RW)", "N(RM)", "N(SP)", "@R8", "@RW", "@RM"}});
     return m;
+}
+
+// A mnemonic with its destinations: "add" and "add SP" are separate tests.
+std::string test_name(const Mnemonic& m) {
+    return m.dst == std::vector<std::string>{"SP"} ? m.name + " SP" : m.name;
 }
 
 std::vector<Instance> instances(const Mnemonic& mn) {
@@ -255,6 +264,20 @@ std::vector<Instance> instances(const Mnemonic& mn) {
             for (const Pick& p : ps) {
                 add({p}, mn.name.starts_with("pop") ? "\tpush\tr7\n" : "",
                     mn.name.starts_with("push") ? "\tpop\tr7\n" : "");
+            }
+        }
+        return out;
+    }
+    if (mn.dst == std::vector<std::string>{"SP"}) {
+        for (const std::string& sc : mn.src) {
+            for (const Pick& sp : picks(sc, {})) {
+                // add drops what a sub before it made; sub's frame is dropped after.
+                const Pick r1{"r1", 1, Pick::Role::none, false};
+                if (mn.name == "add") {
+                    add({sp, r1}, "\tsub\t" + sp.text + ", r1\n");
+                } else {
+                    add({sp, r1}, "", "\tadd\t" + sp.text + ", r1\n");
+                }
             }
         }
         return out;
@@ -402,7 +425,7 @@ TEST_P(FormTable, MatchesTheModel) {
     const Msp430Model model(test_symbols(), model_call);
     std::vector<Mnemonic> ms;
     for (const Mnemonic& m : mnemonics()) {
-        if (m.name == wanted) ms.push_back(m);
+        if (test_name(m) == wanted) ms.push_back(m);
     }
     ASSERT_EQ(ms.size(), 1U);
     const Mnemonic& mn = ms[0];
@@ -493,9 +516,34 @@ TEST_P(FormTable, MatchesTheModel) {
     EXPECT_EQ(failures, 0);
 }
 
+// Every form the tree's programs use (the whole-tree test writes them to
+// the file LOWER8086_TREE_FORMS names, one "count<TAB>form" a line) is one
+// the table runs.
+TEST(FormTable, CoversTheTree) {
+    const char* path = std::getenv("LOWER8086_TREE_FORMS");
+    if (path == nullptr) GTEST_SKIP() << "LOWER8086_TREE_FORMS not set (the whole-tree test sets it)";
+    std::set<std::string> table = {"jmp L", "jeq L", "jne L", "jhs L", "jlo L", "jc L", "jnc L",
+                                   "jn L",  "jge L", "jl L",  "ret",   "clrc",  "setc", "br #sym"};
+    for (const Mnemonic& m : mnemonics()) {
+        for (const Instance& in : instances(m)) table.insert(form_of(parse_instruction(in.text, 1)));
+    }
+    std::ifstream forms(path);
+    ASSERT_TRUE(forms) << path;
+    std::string line;
+    int checked = 0;
+    while (std::getline(forms, line)) {
+        const std::string form = line.substr(line.find('\t') + 1);
+        EXPECT_TRUE(table.contains(form))
+            << "the tree uses " << form << ", which the form table does not run";
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    std::cout << checked << " forms of the tree, all in the table's " << table.size() << "\n";
+}
+
 std::vector<std::string> mnemonic_names() {
     std::vector<std::string> n;
-    for (const Mnemonic& m : mnemonics()) n.push_back(m.name);
+    for (const Mnemonic& m : mnemonics()) n.push_back(test_name(m));
     return n;
 }
 
@@ -503,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, FormTable, ::testing::ValuesIn(mnemonic_names())
                          [](const ::testing::TestParamInfo<std::string>& param) {
                              std::string s = param.param;
                              for (char& ch : s) {
-                                 if (ch == '.') ch = '_';
+                                 if (ch == '.' || ch == ' ') ch = '_';
                              }
                              return s;
                          });

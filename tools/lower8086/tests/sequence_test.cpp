@@ -59,6 +59,10 @@ const SequenceCase sequences[] = {
     // Sign extension with its flags read.
     {"sxt_flags",
      "\tsxt\tr13\n\tjeq\t.L1\n\tmov\t#1, &__obs_0\n.L1:\n\tjn\t.L2\n\tmov\t#1, &__obs_3\n.L2:\n\tret\n"},
+    // Temporaries from registers that are not read again (CX, DX, SI here).
+    {"dead_temps",
+     "\tmov.b\tr15, 0(r12)\n\tmov\t#5, r14\n\tmov.b\tr11, 1(r12)\n\tmov\t#6, r13\n"
+     "\tmov.b\t2(r15), 3(r11)\n\tmov\t#7, r10\n\tret\n"},
     // rrc with the carry from bit (C = NOT Z).
     {"rrc_after_bit", "\tbit\t#1, r12\n\trrc\tr13\n\tret\n"},
     {"addc_after_and", "\tand\tr14, r12\n\taddc\t#0, r13\n\tret\n"},
@@ -112,6 +116,11 @@ TEST_F(Sequences, MatchTheModel) {
             s.r[14] = v[2];
             s.r[15] = v[3];
             if (std::string(sn.name) == "copy_bytes") s.r[13] = 0xB070;
+            if (std::string(sn.name) == "dead_temps") {
+                s.r[12] = 0xB0A0;
+                s.r[15] = 0xB0B0;
+                s.r[11] = 0xB0C0;
+            }
             if (std::string(sn.name) == "bx_cache" || std::string(sn.name) == "bx_slot_load") {
                 s.r[15] = 0xB080;
                 s.set_word(v[2], 0xB090);
@@ -163,6 +172,9 @@ TEST_F(Sequences, UseTheShorterForms) {
     const std::string& high = find(*batch_, "high_bytes").x86;
     EXPECT_EQ(high.find("movb $0, %ah"), std::string::npos) << high;
     EXPECT_NE(high.find("movb $0, %dh"), std::string::npos) << high;
+    // A register nobody reads again is the temporary: nothing pushed.
+    const std::string& dead = find(*batch_, "dead_temps").x86;
+    EXPECT_EQ(dead.find("pushw"), std::string::npos) << dead;
     // The frame is set up once before the call and once after it.
     const std::string& frame = find(*batch_, "frame").x86;
     size_t bp = 0;

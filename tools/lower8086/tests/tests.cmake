@@ -22,9 +22,12 @@ target_compile_definitions(lower8086_tests PRIVATE LOWER8086_AS="${LOWER8086_AS}
                                                    LOWER8086_OBJCOPY="${LOWER8086_OBJCOPY}" LOWER8086_NM="${LOWER8086_NM}")
 target_link_libraries(lower8086_tests PRIVATE lower8086_core ${UNICORN_LIBRARY} GTest::gtest GTest::gtest_main
                                               ${lower8086_warnings})
-gtest_discover_tests(lower8086_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit TIMEOUT 300)
+# (FormTable.CoversTheTree runs from the whole-tree test, with its list of forms.)
+gtest_discover_tests(lower8086_tests TEST_FILTER -FormTable.CoversTheTree DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS unit TIMEOUT 300)
 
 # The tree's sources: found from here in the tree (tools/lower8086/tests).
 get_filename_component(lower8086_tree ${dir}/../../.. ABSOLUTE)
-add_test(NAME lower8086.whole_tree COMMAND bash ${dir}/whole_tree.sh $<TARGET_FILE:lower8086> ${lower8086_tree})
+add_test(NAME lower8086.whole_tree COMMAND bash ${dir}/whole_tree.sh $<TARGET_FILE:lower8086> ${lower8086_tree}
+                                           $<TARGET_FILE:lower8086_tests>)
 set_tests_properties(lower8086.whole_tree PROPERTIES LABELS unit TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -7,15 +7,18 @@
 # clang writes that the lowering does not take. The output must hold none of
 # what no emulator here checks: push of SP, a shift count other than 1, a
 # POPF without its PUSHF.
-# Usage: whole_tree.sh LOWER8086 SOURCE_TREE [KEEP_DIR]
+# With the tests' binary, it then checks that the form table runs every
+# form the tree uses.
+# Usage: whole_tree.sh LOWER8086 SOURCE_TREE [LOWER8086_TESTS [KEEP_DIR]]
 set -euo pipefail
 lower=$1
 src=$2
 for t in clang++-14 llc-14 llvm-link-14 opt-14 as; do
     command -v "$t" >/dev/null || { echo "SKIP: $t is not installed (see scripts/install-deps.sh)"; exit 77; }
 done
-if [[ -n ${3:-} ]]; then
-    work=$3
+tests=${3:-}
+if [[ -n ${4:-} ]]; then
+    work=$4
     mkdir -p "$work"
 else
     work=$(mktemp -d "${TMPDIR:-/tmp}/whole_tree.XXXXXX")
@@ -80,12 +83,19 @@ modules=0
 for msp in "$work"/*.s; do
     [[ $msp == *.x86.s ]] && continue
     modules=$((modules + 1))
-    if ! "$lower" "$msp" "${msp%.s}.x86.s" || ! as --32 -o "${msp%.s}.o" "${msp%.s}.x86.s"; then
+    if ! "$lower" --forms "$msp" "${msp%.s}.x86.s" >"${msp%.s}.forms" ||
+       ! as --32 -o "${msp%.s}.o" "${msp%.s}.x86.s"; then
         echo "FAIL: $msp" >&2
         status=1
     fi
 done
 echo "$modules modules lowered and assembled"
+cat "$work"/*.forms | awk -F'\t' '{n[$2] += $1} END {for (f in n) print n[f] "\t" f}' | sort -k2 >"$work/forms.txt"
+echo "$(wc -l <"$work/forms.txt") forms used"
+if [[ -n $tests ]] && ! LOWER8086_TREE_FORMS=$work/forms.txt "$tests" --gtest_filter=FormTable.CoversTheTree; then
+    echo "FAIL: the form table does not run every form the tree uses" >&2
+    status=1
+fi
 
 # What no emulator here checks stays out of the output.
 if grep -nE 'push[w]?[[:space:]]+%sp' "$work"/*.x86.s; then
