@@ -10,8 +10,10 @@
 #                                            order: each routine and datum, the
 #                                            unnamed text literals between them
 #
-# Targets reported against: PARKCON.COM at most 1,024 bytes, PARKSCR.COM at
-# most 8 KiB (8,192 bytes).
+# Each .COM file is reported beside the same program's size in the 386 build
+# that came before the 8086 one (g++ -m16, measured on its last version), and
+# against its target: PARKCON.COM at most 1,024 bytes, PARKSCR.COM and
+# TKDEMO.COM at most 10% above their 386 sizes.
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -91,8 +93,13 @@ print(f"  total {total} bytes")
     exit 0
 fi
 
-declare -A target=([PARKCON]=1024 [PARKSCR]=8192)
-printf '%-12s %8s %8s %10s %14s  %s\n' program file bss loaded "with stack" target
+# The 386 build's file sizes and memory with the stack, for comparison.
+declare -A file_386=([PARKCON]=1022 [PARKSCR]=4704 [TKDEMO]=20102 [FWPROBE]=6438 [TYPEKEYS]=292 [VDUMP]=315
+    [VECPROBE]=673)
+declare -A stack_386=([PARKCON]=3462 [PARKSCR]=7264 [TKDEMO]=45952 [FWPROBE]=18012 [TYPEKEYS]=2596 [VDUMP]=6619
+    [VECPROBE]=2977)
+declare -A target=([PARKCON]=1024 [PARKSCR]=$((4704 * 11 / 10)) [TKDEMO]=$((20102 * 11 / 10)))
+printf '%-12s %8s %8s %8s %10s %10s %10s  %s\n' program file "386 file" bss loaded "with stack" "386 stack" target
 shopt -s nullglob
 for com in "$DOS_BIN"/*.COM; do
     name=$(basename "$com" .COM)
@@ -109,5 +116,6 @@ for com in "$DOS_BIN"/*.COM; do
             verdict="file <= ${target[$name]}: OVER by $((file_size - target[$name]))"
         fi
     fi
-    printf '%-12s %8d %8d %10d %14d  %s\n' "$name.COM" "$file_size" "$bss" "$loaded" "$floor" "$verdict"
+    printf '%-12s %8d %8s %8d %10d %10d %10s  %s\n' "$name.COM" "$file_size" "${file_386[$name]:--}" "$bss" \
+        "$loaded" "$floor" "${stack_386[$name]:--}" "$verdict"
 done

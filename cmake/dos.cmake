@@ -1,17 +1,36 @@
-# The DOS build (toolchain cmake/dos-toolchain.cmake): the DOS runtime, and
-# through parkdisk_add_program one NAME.COM per program, linked as an ELF
-# image at 0100h (kept with its map for size reports), then cut down to the
-# flat .COM image.
-# Smallest code whatever the build type (its -O flag comes earlier).
-add_compile_options(-Oz)
+# The DOS build (toolchain cmake/dos-toolchain.cmake): the lowering as a host
+# program, the DOS runtime, and through parkdisk_add_program one NAME.COM
+# per program, linked as an ELF image at 0100h (kept with its map for size
+# reports), checked to hold 8086 code only, then cut down to the flat .COM
+# image.
+# Small code whatever the build type.
+add_compile_options(-Os)
+
+# The lowering (MSP430 assembly to 8086 assembly), built for the host from
+# tools/lower8086 before any DOS program is linked, unless another command
+# was given (PARKDISK_LOWER8086).
+if(PARKDISK_LOWER8086 STREQUAL PARKDISK_LOWER8086_IN_TREE)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/tools/lower8086/CMakeLists.txt)
+    message(FATAL_ERROR "tools/lower8086 is missing: give the lowering with -DPARKDISK_LOWER8086=COMMAND")
+  endif()
+  include(ExternalProject)
+  ExternalProject_Add(lower8086_host
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/lower8086
+    BINARY_DIR ${CMAKE_BINARY_DIR}/host-tools/build
+    INSTALL_DIR ${CMAKE_BINARY_DIR}/host-tools
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${PARKDISK_LOWER8086_IN_TREE})
+  set(PARKDISK_LOWER8086_TARGET lower8086_host)
+endif()
 
 # The DOS runtime: the start-up code, the interrupt entries, the PC layer in
-# real mode, the few library routines the compiler calls, and the linker
+# real mode, the library routines the compiler's code calls, and the linker
 # script. Objects rather than an archive: the start-up code and the
-# interrupt entries are reached by no call a program makes, and assembly
-# files (.S) call C++ functions by name (such a function, or one named only
-# inside an asm string of a .cpp file, must be extern "C" and [[gnu::used]],
-# or link-time optimisation drops or renames it).
+# interrupt entries are reached by no call a program makes. The machine code
+# (.S files) is 8086 assembly with the lowering's calling convention
+# (platform/dos/registers.S); it refers to no C++ name but those given C
+# names (extern "C" or asm labels, as platform/pc.h gives the PC layer's).
 file(GLOB DOS_RUNTIME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp
      ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
@@ -19,10 +38,10 @@ add_library(parkdisk_dos_runtime OBJECT ${DOS_RUNTIME_SOURCES})
 add_library(parkdisk::dos_runtime ALIAS parkdisk_dos_runtime)
 set_target_properties(parkdisk_dos_runtime PROPERTIES EXPORT_NAME dos_runtime)
 target_link_libraries(parkdisk_dos_runtime PUBLIC parkdisk_toolkit PRIVATE $<BUILD_INTERFACE:parkdisk_warnings>)
-# What every program linked with it gets: the smallest code for its own
-# sources, and the .COM linker script (BSS after the file image; code, data,
-# BSS and a 2 KiB stack checked to fit in the 64 KiB segment).
+# What every program linked with it gets: small code for its own sources,
+# and the .COM linker script (BSS after the file image; code, data, BSS and
+# a 2 KiB stack checked to fit in the 64 KiB segment).
 set(dos_linker_script_path "$<BUILD_INTERFACE:${DOS_LINKER_SCRIPT}>$<INSTALL_INTERFACE:$<INSTALL_PREFIX>/lib/parkdisk/dos/com.ld>")
-target_compile_options(parkdisk_dos_runtime INTERFACE -Oz)
+target_compile_options(parkdisk_dos_runtime INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Os>)
 target_link_options(parkdisk_dos_runtime INTERFACE "SHELL:-T ${dos_linker_script_path}")
 set_property(TARGET parkdisk_dos_runtime APPEND PROPERTY INTERFACE_LINK_DEPENDS ${dos_linker_script_path})

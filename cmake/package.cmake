@@ -3,7 +3,10 @@
 # manual pages (made from the programs' own help texts by
 # cmake/help-to-man.sh), the DOS programs and their README.TXT from the DOS
 # build (DOS_BUILD_DIR) in share/parkdisk/dos/ with the batch examples and
-# the licence, docs/toolkit.md, and the copyright file.
+# the licence, docs/toolkit.md, and the copyright file; and what programs for
+# DOS are built with (the DOS build's development files: headers, the
+# toolkit and the DOS runtime, the linker script, the lowering, the
+# toolchain file and the CMake package).
 set(man_pages)
 foreach(entry
     "park_screen|PARKSCR|park the heads of the fixed disks and report in a window"
@@ -34,6 +37,17 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images DESTINATION share/doc/parkdisk
 foreach(dos_name IN LISTS PARKDISK_DOS_PROGRAMS)
   install(FILES ${DOS_BUILD_DIR}/${dos_name}.COM DESTINATION share/parkdisk/dos COMPONENT programs OPTIONAL)
 endforeach()
+# The DOS build's development files, where it has made them: in the package
+# only (an install of this build alone stays the Linux build's). The inner
+# install honours DESTDIR as this one does.
+install(CODE "
+  if(EXISTS \"${DOS_BUILD_DIR}/cmake_install.cmake\")
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" --install \"${DOS_BUILD_DIR}\" --component development
+                            --prefix \"\${CMAKE_INSTALL_PREFIX}\" OUTPUT_QUIET RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"installing the DOS build's development files failed\")
+    endif()
+  endif()" COMPONENT dos_development EXCLUDE_FROM_ALL)
 # The texts of the DOS package with DOS line ends, as in the DOS package:
 # README.TXT, the batch examples it describes and the licence.
 include(cmake/dos-text.cmake)
@@ -61,13 +75,14 @@ terminal; the DOS .COM programs are in /usr/share/parkdisk/dos/.")
 set(CPACK_PACKAGE_CONTACT "parkdisk maintainers <parkdisk@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_COMPONENTS_ALL programs)
+set(CPACK_COMPONENTS_ALL programs dos_development)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ncurses-base")
-# The screenshot font (console-data); DOSBox to run the DOS programs.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "console-data, dosbox")
+# The screenshot font (console-data); DOSBox to run the DOS programs; the
+# compilers and tools programs for DOS are built with.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "console-data, dosbox, clang, llvm-14, binutils")
 include(CPack)

@@ -4,7 +4,8 @@
 # - DOS (the toolchain file share/parkdisk/dos-toolchain.cmake, which sets
 #   PC_TARGET_DOS): target DOSNAME.elf, the image linked at 0100h with its
 #   map DOSNAME.elf.map, and DOSNAME.COM cut from it in the current binary
-#   folder. The link fails when it pulls a helper out of libgcc.
+#   folder. The build fails when the code holds an instruction the 8086 does
+#   not have (dos-8086-check.cmake).
 # - Linux: target NAME, a program that runs the same code on the emulated PC
 #   and takes the machine options (--disk, --keys, --screen-dump ...).
 # The entry file says PC_PROGRAM(function, "NAME"). Sources are taken
@@ -43,16 +44,24 @@ function(parkdisk_add_program name dos_name)
     get_property(cmake_dir GLOBAL PROPERTY PARKDISK_CMAKE_DIR)
     set(com ${CMAKE_CURRENT_BINARY_DIR}/${dos_name}.COM)
     add_executable(${target} ${sources})
-    # libgcc last: its helpers resolve, and the check below refuses them.
-    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} parkdisk::toolkit parkdisk::dos_runtime
-                                            ${DOS_LIBGCC})
+    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} parkdisk::toolkit parkdisk::dos_runtime)
     target_link_options(${target} PRIVATE "LINKER:-Map,$<TARGET_FILE:${target}>.map")
+    # The lowering is a program of the host: made first in the source tree,
+    # and a new one links the programs again.
+    if(PARKDISK_LOWER8086_TARGET)
+      add_dependencies(${target} ${PARKDISK_LOWER8086_TARGET})
+    endif()
+    separate_arguments(lower UNIX_COMMAND "${PARKDISK_LOWER8086}")
+    list(GET lower -1 lower_file)
+    if(IS_ABSOLUTE "${lower_file}")
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${lower_file}")
+    endif()
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -DMAP=$<TARGET_FILE:${target}>.map -DELF=$<TARGET_FILE:${target}>
-              -DNAME=${dos_name} -P ${cmake_dir}/dos-link-check.cmake
       COMMAND ${DOS_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${com}
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${PARKDISK_DOS_OBJDUMP} -DELF=$<TARGET_FILE:${target}> -DCOM=${com}
+              -DNAME=${dos_name} -P ${cmake_dir}/dos-8086-check.cmake
       BYPRODUCTS ${com}
-      COMMENT "Cutting ${dos_name}.COM")
+      COMMENT "Cutting ${dos_name}.COM and checking its code")
     set_target_properties(${target} PROPERTIES PARKDISK_COM_FILE ${com})
   else()
     set(target ${name})

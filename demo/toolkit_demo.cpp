@@ -110,7 +110,8 @@ void print_usage() {
     write_text(
         "Prints the result (and the edited text); the errorlevel is the result, 255\n"
         "for a refused call or a malformed command line (the reason on standard\n"
-        "error), 0 after the menu, TOUR and /?.\n");
+        "error), 0 after the menu, TOUR and /?. Runs on any 8086-class PC with 47 KB\n"
+        "of memory free.\n");
 }
 
 // The first argument of arg[0..count-1] that is not a whole number, or null.

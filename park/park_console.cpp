@@ -14,7 +14,8 @@ constexpr char usage[] =
     "\r\n"
     "PARKCON [/?]\r\n"
     "\r\n"
-    "Errorlevel 0 parked, 1 not parked.\r\n";
+    "Errorlevel 0 parked, 1 not parked.\r\n"
+    "Runs on any 8086-class PC with 4 KB of memory free.\r\n";
 
 // The texts whose one changing character is set before they go out.
 char query_text[] = "\r\nLast track on drive No 1 is .. ";

@@ -75,7 +75,9 @@ constexpr char usage[] =
     "PARKSCR [/?]\r\n"
     "\r\n"
     "Errorlevel 0: every drive found was parked (or none was found)\r\n"
-    "           1: a seek failed: that drive was not parked\r\n";
+    "           1: a seek failed: that drive was not parked\r\n"
+    "\r\n"
+    "Runs on any 8086-class PC with 8 KB of memory free.\r\n";
 
 // The park sequence, each step's report in the window.
 void park_all(ParkState& s) {

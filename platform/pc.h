@@ -10,6 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
+// On DOS the PC layer is 8086 assembly (platform/dos/*.S), which knows its
+// routines by these plain names rather than by their C++ (mangled) ones.
+#if defined(PC_TARGET_DOS)
+#define PC_LAYER_NAME(name) __asm__(#name)
+#else
+#define PC_LAYER_NAME(name)
+#endif
+
 // Register image for a firmware interrupt, used as both input and output.
 // Layout (seven 16-bit words at offsets 0, 2, ... 12) is relied on by the
 // real-mode code: checked below the record.
@@ -51,8 +59,8 @@ struct RegisterBlock {
     }
 };
 
-// The layout the real-mode code addresses by offset (firmware_interrupt in
-// platform/dos/pc_dos_calls.S, pc_raise_critical in platform/dos/isr.S).
+// The layout the real-mode code addresses by offset (pc_firmware_interrupt
+// in platform/dos/pc_dos_calls.S, pc_raise_critical in platform/dos/isr.S).
 static_assert(sizeof(RegisterBlock) == 14, "seven 16-bit words");
 static_assert(offsetof(RegisterBlock, ax) == 0 && offsetof(RegisterBlock, bx) == 2 &&
                   offsetof(RegisterBlock, cx) == 4 && offsetof(RegisterBlock, dx) == 6 &&
@@ -64,7 +72,7 @@ static_assert(offsetof(RegisterBlock, ax) == 0 && offsetof(RegisterBlock, bx) ==
 // one byte at a time upwards. Both addresses are real-mode addresses; the
 // emulated PC wraps them inside its 1 MiB as an 8086 does.
 void far_copy(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, uint16_t dst_offset,
-              uint16_t count);
+              uint16_t count) PC_LAYER_NAME(pc_far_copy);
 
 namespace pc {
 
@@ -82,25 +90,31 @@ inline constexpr uint16_t zero_flag = 0x0040;
 // registers are not loaded), then stores the six registers and the carry flag
 // into out. in and out may be the same block. Returns the flags register as
 // the interrupt left it (for the zero flag of DOS function 06h).
-uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out);
+uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out)
+    PC_LAYER_NAME(pc_firmware_interrupt);
 
-// Memory outside the program, by real-mode segment:offset.
-uint8_t peek_byte(uint16_t segment, uint16_t offset);
-uint16_t peek_word(uint16_t segment, uint16_t offset);
-void poke_byte(uint16_t segment, uint16_t offset, uint8_t value);
-void poke_word(uint16_t segment, uint16_t offset, uint16_t value);
+// Memory outside the program, by real-mode segment:offset. A word is read or
+// written in one access, so an interrupt never sees half of it; its offset
+// must not be FFFFh (the 8086 wraps the second byte round to offset 0, a 386
+// stops with a fault).
+uint8_t peek_byte(uint16_t segment, uint16_t offset) PC_LAYER_NAME(pc_peek_byte);
+uint16_t peek_word(uint16_t segment, uint16_t offset) PC_LAYER_NAME(pc_peek_word);
+void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) PC_LAYER_NAME(pc_poke_byte);
+void poke_word(uint16_t segment, uint16_t offset, uint16_t value) PC_LAYER_NAME(pc_poke_word);
 
 // Block copies between the program's own data and memory outside it.
-void copy_from_far(void* destination, uint16_t segment, uint16_t offset, uint16_t count);
-void copy_to_far(uint16_t segment, uint16_t offset, const void* source, uint16_t count);
+void copy_from_far(void* destination, uint16_t segment, uint16_t offset, uint16_t count)
+    PC_LAYER_NAME(pc_copy_from_far);
+void copy_to_far(uint16_t segment, uint16_t offset, const void* source, uint16_t count)
+    PC_LAYER_NAME(pc_copy_to_far);
 
 // I/O ports.
-uint8_t port_in(uint16_t port);
-void port_out(uint16_t port, uint8_t value);
+uint8_t port_in(uint16_t port) PC_LAYER_NAME(pc_port_in);
+void port_out(uint16_t port, uint8_t value) PC_LAYER_NAME(pc_port_out);
 
 // The processor's interrupt flag.
-void disable_interrupts();
-void enable_interrupts();
+void disable_interrupts() PC_LAYER_NAME(pc_disable_interrupts);
+void enable_interrupts() PC_LAYER_NAME(pc_enable_interrupts);
 
 // A real-mode far address, laid out as in the vector table.
 struct FarPointer {
@@ -109,8 +123,8 @@ struct FarPointer {
 };
 
 // Interrupt vectors, through DOS (functions 35h and 25h).
-FarPointer get_interrupt_vector(uint8_t number);
-void set_interrupt_vector(uint8_t number, FarPointer vector);
+FarPointer get_interrupt_vector(uint8_t number) PC_LAYER_NAME(pc_get_interrupt_vector);
+void set_interrupt_vector(uint8_t number, FarPointer vector) PC_LAYER_NAME(pc_set_interrupt_vector);
 
 // Installs routine as the handler of vector number (DOS function 25h). The
 // vector points to an entry the PC layer supplies: it saves every register,
@@ -126,7 +140,8 @@ void set_interrupt_vector(uint8_t number, FarPointer vector);
 // points to the routine's entry.
 using InterruptRoutine = void (*)();
 inline constexpr uint8_t interrupt_routine_slots = 4;
-[[nodiscard]] bool set_interrupt_routine(uint8_t number, InterruptRoutine routine);
+[[nodiscard]] bool set_interrupt_routine(uint8_t number, InterruptRoutine routine)
+    PC_LAYER_NAME(pc_set_interrupt_routine);
 
 // The DOS critical-error hook. set_critical_error_handler points vector 24h
 // (DOS function 25h) to an entry that saves the registers and calls handler
@@ -135,7 +150,7 @@ inline constexpr uint8_t interrupt_routine_slots = 4;
 // A result of handler goes back to DOS as the action code (0 ignore, 1 retry,
 // 2 abort, 3 fail).
 using CriticalErrorHandler = int16_t (*)(uint16_t device_word, uint16_t error_word, FarPointer device_header);
-void set_critical_error_handler(CriticalErrorHandler handler);
+void set_critical_error_handler(CriticalErrorHandler handler) PC_LAYER_NAME(pc_set_critical_error_handler);
 
 // The fail return, called from inside the handler instead of returning: asks
 // DOS for its version (function 30h, which lets DOS leave its critical-error
@@ -143,7 +158,7 @@ void set_critical_error_handler(CriticalErrorHandler handler);
 // that failed. Functions 38h and above come back with carry set and AX = code;
 // functions 0Fh-13h, 16h, 17h, 1Ch, 23h, 29h, 2Bh, 2Dh, 33h and 36h with
 // AL = FFh; the other older functions with their registers unchanged.
-[[noreturn]] void critical_error_fail(int16_t code);
+[[noreturn]] void critical_error_fail(int16_t code) PC_LAYER_NAME(pc_critical_error_fail);
 
 // For tests of the hook on a DOS that never raises a critical error: enters
 // vector 24h exactly as DOS does in the middle of INT 21h function call.ah
@@ -151,18 +166,19 @@ void set_critical_error_handler(CriticalErrorHandler handler);
 // BP:SI as given). out receives the registers as the program sees them when
 // the call resumes; returns the flags.
 uint16_t raise_critical_error(const RegisterBlock& call, uint16_t device_word, uint16_t error_word,
-                              FarPointer device_header, RegisterBlock& out);
+                              FarPointer device_header, RegisterBlock& out)
+    PC_LAYER_NAME(pc_raise_critical_error);
 
 // Writes count bytes to a DOS file handle (1 is standard output) as they are:
 // no line-end translation. Returns the count written.
-uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count);
+uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count) PC_LAYER_NAME(pc_dos_write);
 // Writes a zero-terminated text to standard output (handle 1) as it stands,
 // the length counted up to the zero (at most 65,535 bytes).
-void dos_write_text(const char* text);
+void dos_write_text(const char* text) PC_LAYER_NAME(pc_dos_write_text);
 
 // Segment of the program segment prefix: the command tail (length byte, then
 // the text, then 0Dh) lies at offset 80h.
-uint16_t psp_segment();
+uint16_t psp_segment() PC_LAYER_NAME(pc_psp_segment);
 
 // The longest command tail a program can find there. DOS gives at most 126
 // characters (the tail's 127 bytes end with the 0Dh). The emulated PC has no
@@ -175,7 +191,7 @@ inline constexpr uint8_t longest_command_tail = 254;
 #endif
 
 // Ends the program through DOS with an exit status (errorlevel).
-[[noreturn]] void exit_program(uint8_t status);
+[[noreturn]] void exit_program(uint8_t status) PC_LAYER_NAME(pc_exit_program);
 
 }  // namespace pc
 

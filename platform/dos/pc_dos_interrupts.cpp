@@ -1,5 +1,6 @@
-// Interrupt vectors, interrupt routines and the critical-error hook of the
-// PC layer in real mode. The entries themselves are in isr.S.
+// Interrupt routines and the critical-error hook of the PC layer in real
+// mode. The entries themselves are in isr.S, the vector calls in
+// pc_dos_calls.S.
 #include "platform/critical_fail.h"
 #include "platform/dos/real_mode.h"
 #include "platform/pc.h"
@@ -8,17 +9,8 @@
 
 extern "C" {
 // Read by the entries in isr.S.
-[[gnu::used]] pc::InterruptRoutine pc_irq_routines[pc::interrupt_routine_slots];
+pc::InterruptRoutine pc_irq_routines[pc::interrupt_routine_slots];
 pc::CriticalErrorHandler pc_critical_handler;
-
-// The program is built with -mregparm=3; the assembly passes arguments on
-// the stack, so every call between the two is made with regparm(0).
-[[gnu::used, gnu::regparm(0)]] int16_t pc_call_critical(uint32_t device_word, uint32_t error_word,
-                                                        uint32_t header_offset, uint32_t header_segment) {
-    return pc_critical_handler(
-        static_cast<uint16_t>(device_word), static_cast<uint16_t>(error_word),
-        pc::FarPointer{static_cast<uint16_t>(header_offset), static_cast<uint16_t>(header_segment)});
-}
 
 void pc_irq_entry0();
 void pc_irq_entry1();
@@ -31,10 +23,9 @@ extern uint16_t pc_critical_frame_sp;
 extern uint16_t pc_critical_frame_ss;
 // Leaves the handler for DOS's frame with the program's registers, AX
 // replaced and carry set as given.
-[[noreturn, gnu::regparm(0)]] void pc_critical_fail(uint32_t ax, uint32_t carry);
-[[gnu::regparm(0)]] uint16_t pc_raise_critical(const RegisterBlock* call, RegisterBlock* out,
-                                               uint32_t device_word, uint32_t error_word,
-                                               uint32_t header_offset, uint32_t header_segment);
+[[noreturn]] void pc_critical_fail(uint16_t ax, uint16_t carry);
+uint16_t pc_raise_critical(const RegisterBlock* call, RegisterBlock* out, uint16_t device_word,
+                           uint16_t error_word, uint16_t header_offset, uint16_t header_segment);
 }
 
 namespace {
@@ -49,33 +40,6 @@ uint16_t offset_of(Entry e) { return static_cast<uint16_t>(reinterpret_cast<uint
 
 namespace pc {
 
-FarPointer get_interrupt_vector(uint8_t number) {
-    // Function 35h: ES:BX = the vector.
-    uint16_t offset;
-    uint16_t segment;
-    asm volatile(
-        "pushw %%es\n\t"
-        "int $0x21\n\t"
-        "movw %%es, %w1\n\t"
-        "popw %%es"
-        : "=b"(offset), "=r"(segment)
-        : "a"(static_cast<uint16_t>(0x3500U | number))
-        : "memory");
-    return {offset, segment};
-}
-
-void set_interrupt_vector(uint8_t number, FarPointer vector) {
-    // Function 25h: DS:DX = the new vector.
-    asm volatile(
-        "pushw %%ds\n\t"
-        "movw %w2, %%ds\n\t"
-        "int $0x21\n\t"
-        "popw %%ds"
-        :
-        : "a"(static_cast<uint16_t>(0x2500U | number)), "d"(vector.offset), "r"(vector.segment)
-        : "memory");
-}
-
 // Each routine gets one of the entries; installing a routine again reuses
 // its entry. A routine for which no entry is free is refused.
 bool set_interrupt_routine(uint8_t number, InterruptRoutine routine) {
@@ -84,7 +48,7 @@ bool set_interrupt_routine(uint8_t number, InterruptRoutine routine) {
            pc_irq_routines[slot] != nullptr)
         ++slot;
     if (slot == interrupt_routine_slots) return false;
-    pc_irq_routines[slot] = routine;  // one 32-bit store: no entry sees half of it
+    pc_irq_routines[slot] = routine;  // one 16-bit store: no entry sees half of it
     set_interrupt_vector(number, FarPointer{offset_of(irq_entries[slot]), own_segment()});
     return true;
 }

@@ -7,8 +7,5 @@
 
 inline uint16_t near_offset(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
-inline uint16_t own_segment() {
-    uint16_t s;
-    asm("movw %%cs, %0" : "=r"(s));
-    return s;
-}
+// The program's segment (CS), from platform/dos/pc_dos_calls.S.
+uint16_t own_segment() __asm__("pc_own_segment");

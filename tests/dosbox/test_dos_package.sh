@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The package for DOS users, built by the dist target: PARK.IMG is a clean
 # 1.44 MB FAT12 floppy and park.zip holds the same files; the texts are DOS
-# texts (CR LF, printable ASCII, lines of at most 79 columns). In DOSBox, with
+# texts (CR LF, printable ASCII, lines of at most 79 columns), and README.TXT
+# gives the memory each program needs. In DOSBox, with
 # the image as drive A:, PARKCON.COM runs from A: as on drive C:, and the
 # batch examples take the branch that the errorlevel or the key calls for.
 set -euo pipefail
@@ -50,10 +51,18 @@ for b in bad:
 sys.exit(1 if bad else 0)
 PY
 done
-grep -q '80386' "$tmp/README.TXT" && grep -q 'imgmount a PARK.IMG' "$tmp/README.TXT" && grep -q '/?' "$tmp/README.TXT" ||
-    fail "README.TXT says nothing of the 80386, /? or DOSBox"
+grep -q '8086' "$tmp/README.TXT" && grep -q 'imgmount a PARK.IMG' "$tmp/README.TXT" && grep -q '/?' "$tmp/README.TXT" ||
+    fail "README.TXT says nothing of the 8086, /? or DOSBox"
 grep -q 'MIT licence' "$tmp/README.TXT" && grep -q '^MIT License' "$tmp/LICENSE.TXT" ||
     fail "README.TXT or LICENSE.TXT does not give the licence"
+# The memory README.TXT says each program needs is what it takes (the PSP,
+# the image, BSS and the 2 KiB stack: __stack_floor), rounded up to a KB.
+for program in PARKCON PARKSCR TKDEMO; do
+    stated=$(sed -n "s/^  $program  *\([0-9][0-9]*\) KB\r\?$/\1/p" "$tmp/README.TXT")
+    floor=$((16#$(nm "$DOS_BIN/$program.elf" | awk '$3 == "__stack_floor" { print $1 }')))
+    [[ -n $stated && $stated == $(((floor + 1023) / 1024)) ]] ||
+        fail "README.TXT gives ${stated:-no figure} KB for $program, which needs $floor bytes"
+done
 
 # has SCREEN TEXT: the screen holds a row with TEXT.
 has() { grep -qF -- "$2" <(dump_rows "$1"); }

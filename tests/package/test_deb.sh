@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package of the release build: made by cpack, unpacked with
 # dpkg -x into a root of its own, it holds the three programs, the DOS
-# programs (as the DOS build made them) and their README.TXT, and a manual
+# programs (as the DOS build made them) and their README.TXT, what programs
+# for DOS are built with, and a manual
 # page per program that man renders without a warning; park_console runs
 # from the unpacked /usr/bin.
 set -euo pipefail
@@ -24,6 +25,14 @@ expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
           usr/share/parkdisk/dos/README.TXT usr/share/parkdisk/dos/ASK.BAT usr/share/parkdisk/dos/PARK.BAT
           usr/share/parkdisk/dos/LICENSE.TXT usr/share/doc/parkdisk/copyright
           usr/share/man/man1/park_screen.1.gz usr/share/man/man1/park_console.1.gz usr/share/man/man1/toolkit_demo.1.gz)
+# What programs for DOS are built with: the toolchain file and its link
+# step, the CMake package, the toolkit and runtime, the linker script, the
+# lowering and the compiler's C++ headers.
+expected+=(usr/share/parkdisk/dos-toolchain.cmake usr/share/parkdisk/dos-link.cmake
+           usr/lib/cmake/parkdisk/parkdisk-config.cmake usr/lib/cmake/parkdisk/parkdisk-dos-targets.cmake
+           usr/lib/cmake/parkdisk/dos-8086-check.cmake usr/lib/parkdisk/dos/libparkdisk_toolkit.a
+           usr/lib/parkdisk/dos/com.ld usr/lib/parkdisk/lower8086 usr/include/parkdisk/dos/cstdint
+           usr/include/parkdisk/platform/pc.h)
 # The interface documentation with the pictures it shows.
 expected+=(usr/share/doc/parkdisk/toolkit.md)
 for image in $(grep -o 'images/[a-z_]*\.png' "$SRC/docs/toolkit.md" | sort -u); do
@@ -42,6 +51,9 @@ copyright=$root/usr/share/doc/parkdisk/copyright
     fail "usr/share/doc/parkdisk/copyright is not a machine-readable copyright file naming the licence"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libncursesw6* ]] || fail "Depends lacks the terminal library: $depends"
+
+# The lowering is a program of the host.
+[[ -x $root/usr/lib/parkdisk/lower8086 ]] || fail "the lowering in the package is not a program"
 
 # The program from the package's /usr/bin, on a machine with one disk (Linux
 # line ends).

@@ -1,0 +1,83 @@
+// A test program for the arithmetic of the DOS build: multiplies, divides,
+// takes remainders and shifts 16- and 32-bit values, signed and unsigned, at
+// their boundaries, one line each on standard output. On DOS each of these is
+// a call of the runtime's helpers (platform/dos/arith.S, with MUL and DIV);
+// the Linux program computes the same with the host's instructions, so the
+// two outputs must be equal (tests/dosbox/test_arith.sh). The operands are
+// volatile, so that the compiler folds nothing, and each remainder reads
+// them again: computed with its quotient, it would come from the quotient.
+#include "platform/helpers.h"
+#include "platform/pc.h"
+
+namespace {
+
+volatile int16_t s16[] = {0, 1, -1, 2, -2, 7, -7, 10, -10, 255, -256, 32767, -32767, -32768};
+volatile uint16_t u16[] = {0, 1, 2, 3, 7, 10, 255, 256, 1000, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
+volatile int32_t s32[] = {0,      1,       -1,         3,           -3,
+                          10,     -10,     65535,      65536,       -65536,
+                          100000, -100000, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF - 1};
+volatile uint32_t u32[] = {0,      1,          3,          10,         0xFFFF,     0x10000,
+                           100000, 0x12345678, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+volatile uint8_t counts[] = {0, 1, 7, 8, 15, 16, 17, 31};
+
+uint32_t bits(int32_t v) { return static_cast<uint32_t>(v); }
+
+int arith_main() {
+    for (const volatile int16_t& vx : s16) {
+        const int16_t x = vx;
+        for (const volatile int16_t& vy : s16) {
+            const int16_t y = vy;
+            // Products in unsigned arithmetic: a signed one may overflow.
+            const auto product = static_cast<unsigned>(static_cast<uint16_t>(x)) * static_cast<uint16_t>(y);
+            print_text("s16 %d * %d = %d", x, y, static_cast<int16_t>(product));
+            // The quotient of -32768 by -1 does not fit.
+            if (y != 0 && !(x == -32768 && y == -1))
+                print_text(", / %d, %% %d", static_cast<int16_t>(x / y), static_cast<int16_t>(vx % vy));
+            print_text("\n");
+        }
+    }
+    for (const volatile uint16_t& vx : u16) {
+        const uint16_t x = vx;
+        for (const volatile uint16_t& vy : u16) {
+            const uint16_t y = vy;
+            const unsigned a = x;
+            const unsigned b = y;
+            print_text("u16 %u * %u = %u", a, b, static_cast<uint16_t>(a * b));
+            if (b != 0) print_text(", / %u, %% %u", a / b, static_cast<unsigned>(vx) % vy);
+            print_text("\n");
+        }
+    }
+    for (const volatile int32_t& vx : s32) {
+        const int32_t x = vx;
+        for (const volatile int32_t& vy : s32) {
+            const int32_t y = vy;
+            print_text("s32 %" FORMAT_X32 " * %" FORMAT_X32 " = %" FORMAT_X32, bits(x), bits(y),
+                       bits(x) * bits(y));
+            if (y != 0 && !(x == -0x7FFFFFFF - 1 && y == -1))
+                print_text(", / %" FORMAT_X32 ", %% %" FORMAT_X32, bits(x / y), bits(vx % vy));
+            print_text("\n");
+        }
+    }
+    for (const volatile uint32_t& vx : u32) {
+        const uint32_t x = vx;
+        for (const volatile uint32_t& vy : u32) {
+            const uint32_t y = vy;
+            print_text("u32 %" FORMAT_X32 " * %" FORMAT_X32 " = %" FORMAT_X32, x, y,
+                       static_cast<uint32_t>(x * y));
+            if (y != 0)
+                print_text(", / %" FORMAT_X32 ", %% %" FORMAT_X32, x / y, static_cast<uint32_t>(vx % vy));
+            print_text("\n");
+        }
+        for (const uint8_t n : counts) {
+            const auto sx = static_cast<int32_t>(x);
+            print_text("u32 %" FORMAT_X32 " << %u = %" FORMAT_X32 ", >> %" FORMAT_X32
+                       ", signed >> %" FORMAT_X32 "\n",
+                       x, static_cast<unsigned>(n), static_cast<uint32_t>(x << n), x >> n, bits(sx >> n));
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+PC_PROGRAM(arith_main, "arith")

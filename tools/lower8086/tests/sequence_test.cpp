@@ -1,0 +1,186 @@
+// Sequences as clang writes them (32-bit arithmetic, frames, calls, the
+// status register read as a boolean, loops over bytes), run under Unicorn
+// against the MSP430 model; and what the shorter forms must look like.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace lower8086::test {
+namespace {
+
+struct SequenceCase {
+    const char* name;
+    const char* body;  // the function's instructions and labels, ret included
+};
+
+const SequenceCase sequences[] = {
+    // 32-bit add, subtract and compare: the carry between the halves.
+    {"add32", "\tadd\tr14, r12\n\taddc\tr15, r13\n\tret\n"},
+    {"sub32", "\tsub\tr14, r12\n\tsubc\tr15, r13\n\tret\n"},
+    {"cmp32", "\tcmp\tr14, r12\n\tsubc\tr15, r13\n\tjl\t.L1\n\tmov\t#1, &__obs_0\n.L1:\n\tret\n"},
+    {"cmp32u", "\tcmp\tr14, r12\n\tsubc\tr15, r13\n\tjlo\t.L1\n\tmov\t#1, &__obs_0\n.L1:\n\tret\n"},
+    // Logical and arithmetic 32-bit shifts right.
+    {"shr32", "\tclrc\n\trrc\tr13\n\trrc\tr12\n\tret\n"},
+    {"sar32", "\trra\tr13\n\trrc\tr12\n\tret\n"},
+    {"shl32", "\tadd\tr12, r12\n\taddc\tr13, r13\n\tret\n"},
+    // Booleans from the status register.
+    {"zero_flag", "\tcmp.b\t0(r14), r12\n\tmov\tr2, r12\n\trra\tr12\n\tand\t#1, r12\n\tret\n"},
+    {"not_carry", "\tcmp\tr12, r13\n\tmov\t#1, r15\n\tbic\tr2, r15\n\tadd\tr14, r15\n\tret\n"},
+    {"two_images",
+     "\tcmp\t#16, r12\n\tmov\tr2, r13\n\tcmp\t#16961, r14\n\tmov\tr2, r12\n\tand\t#1, r13\n\tret\n"},
+    // A frame, a call that clobbers BP, the frame again; stack arguments.
+    {"frame",
+     "\tpush\tr10\n\tsub\t#4, r1\n\tmov\tr12, 0(r1)\n\tmov\tr13, 2(r1)\n\tcall\t#__t_callee\n"
+     "\tmov\t0(r1), r12\n\tadd\t2(r1), r12\n\tmov\t8(r1), r13\n\tadd\t#4, r1\n\tpop\tr10\n\tret\n"},
+    {"stack_args", "\tpush\tr12\n\tpush\t#7\n\tcall\t#__t_callee\n\tadd\t#4, r1\n\tmov\t2(r1), r14\n\tret\n"},
+    {"va_start", "\tmov\tr1, r12\n\tadd\t#2, r12\n\tmov\t0(r12), r13\n\tret\n"},
+    // A tail call.
+    {"tail", "\tmov\t#3, r12\n\tcall\t#__t_callee\n\tret\n"},
+    // A byte loop with @rN+ and the high byte of a byte load.
+    {"copy_bytes",
+     ".L1:\n\tmov.b\t@r13+, r15\n\tmov.b\tr15, 0(r14)\n\tinc\tr14\n\ttst.b\tr15\n\tjne\t.L1\n\tmov\tr15, "
+     "r12\n\tret\n"},
+    {"sum_words", "\tclr\tr12\n\tmov\t#4, r15\n.L1:\n\tadd\t@r14+, r12\n\tdec\tr15\n\tjne\t.L1\n\tret\n"},
+    // BX holding a slot's value across instructions, and losing it.
+    {"bx_cache",
+     "\tmov\tr15, r11\n\tmov\t2(r11), r12\n\tmov\t4(r11), r13\n\tmov\tr14, r11\n\tmov\t0(r11), r14\n\tret\n"},
+    {"bx_slot_load", "\tmov\t0(r14), r15\n\tmov\t2(r15), r12\n\tmov.b\t1(r15), r13\n\tret\n"},
+    // Byte results whose high byte nobody reads, then does.
+    {"high_bytes",
+     "\tmov.b\t0(r14), r12\n\tmov.b\tr12, &__tdata+1\n\tmov.b\t1(r14), "
+     "r13\n\tswpb\tr13\n\tclr\tr12\n\tret\n"},
+    // A branch far away, and the carry's sense agreeing where paths meet.
+    {"br", "\tbr\t#.L2\n\tmov\t#1, &__obs_0\n.L2:\n\tret\n"},
+    {"merge",
+     "\ttst\tr12\n\tjeq\t.L1\n\tcmp\tr13, r14\n\tjmp\t.L2\n.L1:\n\tcmp\tr14, r13\n.L2:\n\tjhs\t.L3\n"
+     "\tmov\t#1, &__obs_1\n.L3:\n\tret\n"},
+    // Sign extension with its flags read.
+    {"sxt_flags",
+     "\tsxt\tr13\n\tjeq\t.L1\n\tmov\t#1, &__obs_0\n.L1:\n\tjn\t.L2\n\tmov\t#1, &__obs_3\n.L2:\n\tret\n"},
+    // Temporaries from registers that are not read again (CX, DX, SI here).
+    {"dead_temps",
+     "\tmov.b\tr15, 0(r12)\n\tmov\t#5, r14\n\tmov.b\tr11, 1(r12)\n\tmov\t#6, r13\n"
+     "\tmov.b\t2(r15), 3(r11)\n\tmov\t#7, r10\n\tret\n"},
+    // rrc with the carry from bit (C = NOT Z).
+    {"rrc_after_bit", "\tbit\t#1, r12\n\trrc\tr13\n\tret\n"},
+    {"addc_after_and", "\tand\tr14, r12\n\taddc\t#0, r13\n\tret\n"},
+};
+
+const uint16_t values[][4] = {
+    {0x0000, 0x0000, 0xB010, 0x0000}, {0xFFFF, 0x7FFF, 0xB020, 0x0001}, {0x8000, 0x8000, 0xB031, 0xFFFF},
+    {0x1234, 0xFFFF, 0xB040, 0x8000}, {0x0001, 0x0001, 0xB050, 0xB060}, {0x7F80, 0x0080, 0xB0F0, 0x7FFF},
+};
+
+std::string function_text(const std::string& name, const std::string& body) {
+    std::ostringstream s;
+    s << "\t.text\n\t.globl\t" << name << "\n\t.type\t" << name << ",@function\n" << name << ":\n";
+    std::string b = body;
+    // Labels are per function.
+    for (size_t p = 0; (p = b.find(".L", p)) != std::string::npos; p += 2 + name.size())
+        b.insert(p + 2, name);
+    s << b << ".Lfunc_end_" << name << ":\n" << name << "_end:\n";
+    return s.str();
+}
+
+class Sequences : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        batch_ = new Batch;
+        for (const SequenceCase& c : sequences) batch_->add(c.name, function_text(c.name, c.body));
+        batch_->build();
+    }
+    static void TearDownTestSuite() {
+        delete batch_;
+        batch_ = nullptr;
+    }
+    static Batch* batch_;
+};
+Batch* Sequences::batch_ = nullptr;
+
+TEST_F(Sequences, MatchTheModel) {
+    const Msp430Model model(test_symbols(), model_call);
+    for (size_t i = 0; i < batch_->size(); ++i) {
+        const Snippet& sn = batch_->snippet(i);
+        ASSERT_TRUE(sn.lowered) << sn.name << ": " << sn.refusal;
+        for (const auto& v : values) {
+            Msp430State s;
+            for (uint16_t a = data_base; a < data_base + data_size; ++a)
+                s.mem[a] = static_cast<uint8_t>(a * 37 + 11);
+            s.mem[data_base + 0x7F] = 0;  // ends copy_bytes
+            for (uint16_t a = stack_low; a < frame_end; ++a) s.mem[a] = static_cast<uint8_t>(a * 13 + 5);
+            for (int r = 4; r < 16; ++r) s.r[r] = static_cast<uint16_t>(0x4000 + r);
+            s.r[12] = v[0];
+            s.r[13] = v[1];
+            s.r[14] = v[2];
+            s.r[15] = v[3];
+            if (std::string(sn.name) == "copy_bytes") s.r[13] = 0xB070;
+            if (std::string(sn.name) == "dead_temps") {
+                s.r[12] = 0xB0A0;
+                s.r[15] = 0xB0B0;
+                s.r[11] = 0xB0C0;
+            }
+            if (std::string(sn.name) == "bx_cache" || std::string(sn.name) == "bx_slot_load") {
+                s.r[15] = 0xB080;
+                s.set_word(v[2], 0xB090);
+            }
+            s.r[sp_reg] = entry_sp;
+            s.set_word(entry_sp, return_trap);
+            const Msp430State start = s;
+            model.run(sn.function, s);
+            const X86Result got = batch_->run(i, start, 0x0002);
+            EXPECT_EQ(got.error, "") << sn.name;
+            for (int r = 4; r < 16; ++r) {
+                EXPECT_EQ(got.r[r], s.r[r]) << sn.name << " r" << r << " with r12=" << v[0] << " r13=" << v[1]
+                                            << " r14=" << v[2] << " r15=" << v[3] << "\n"
+                                            << sn.x86;
+            }
+            EXPECT_EQ(got.r[sp_reg], s.r[sp_reg]) << sn.name;
+            EXPECT_TRUE(std::equal(s.mem.begin() + data_base, s.mem.begin() + data_base + data_size,
+                                   got.mem.begin() + data_base))
+                << sn.name << "\n"
+                << sn.x86;
+            EXPECT_TRUE(std::equal(s.mem.begin() + cells_base, s.mem.begin() + calls_cell + 2,
+                                   got.mem.begin() + cells_base))
+                << sn.name << " cells\n"
+                << sn.x86;
+        }
+    }
+}
+
+const Snippet& find(const Batch& b, const std::string& name) {
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (b.snippet(i).name == name) return b.snippet(i);
+    }
+    throw std::runtime_error("no snippet " + name);
+}
+
+// The shorter forms: each saves bytes on every use in the programs.
+TEST_F(Sequences, UseTheShorterForms) {
+    // call f; ret is a jump.
+    EXPECT_NE(find(*batch_, "tail").x86.find("jmp __t_callee"), std::string::npos);
+    EXPECT_EQ(find(*batch_, "tail").x86.find("\tret"), std::string::npos);
+    // clrc; rrc is a logical shift.
+    EXPECT_NE(find(*batch_, "shr32").x86.find("shrw $1, %dx"), std::string::npos);
+    // BX keeps r11's value for the second access, not after r11 changes.
+    const std::string& cache = find(*batch_, "bx_cache").x86;
+    size_t loads = 0;
+    for (size_t p = 0; (p = cache.find("movw __msp_r11, %bx", p)) != std::string::npos; ++p) ++loads;
+    EXPECT_EQ(loads, 1U) << cache;
+    // The high byte of r12 is read by nobody: no clear; r13's is (swpb).
+    const std::string& high = find(*batch_, "high_bytes").x86;
+    EXPECT_EQ(high.find("movb $0, %ah"), std::string::npos) << high;
+    EXPECT_NE(high.find("movb $0, %dh"), std::string::npos) << high;
+    // A register nobody reads again is the temporary: nothing pushed.
+    const std::string& dead = find(*batch_, "dead_temps").x86;
+    EXPECT_EQ(dead.find("pushw"), std::string::npos) << dead;
+    // The frame is set up once before the call and once after it.
+    const std::string& frame = find(*batch_, "frame").x86;
+    size_t bp = 0;
+    for (size_t p = 0; (p = frame.find("movw %sp, %bp", p)) != std::string::npos; ++p) ++bp;
+    EXPECT_EQ(bp, 2U) << frame;
+}
+
+}  // namespace
+}  // namespace lower8086::test

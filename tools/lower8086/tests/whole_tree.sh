@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Every portable source of the tree (park/, toolkit/, services/, demo/,
+# platform/helpers.cpp, platform/screen.cpp) compiled for the MSP430 with the
+# flags of the DOS route (-Os and -Oz), through llc, lowered and assembled
+# under .arch i8086,jumps without an error; then each program whole
+# (llvm-link, opt with internalize, llc) the same way. This finds the forms
+# clang writes that the lowering does not take. The output must hold none of
+# what no emulator here checks: push of SP, a shift count other than 1, a
+# POPF without its PUSHF.
+# With the tests' binary, it then checks that the form table runs every
+# form the tree uses.
+# Usage: whole_tree.sh LOWER8086 SOURCE_TREE [LOWER8086_TESTS [KEEP_DIR]]
+set -euo pipefail
+lower=$1
+src=$2
+for t in clang++-14 llc-14 llvm-link-14 opt-14 as; do
+    command -v "$t" >/dev/null || { echo "SKIP: $t is not installed (see scripts/install-deps.sh)"; exit 77; }
+done
+tests=${3:-}
+if [[ -n ${4:-} ]]; then
+    work=$4
+    mkdir -p "$work"
+else
+    work=$(mktemp -d "${TMPDIR:-/tmp}/whole_tree.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+fi
+
+flags=(--target=msp430 -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics -DPC_TARGET_DOS
+       -isystem "$src/platform/dos/include" -I"$src" -ffunction-sections -fdata-sections -fno-jump-tables -Wno-format)
+sources=()
+for f in "$src"/park/*.cpp "$src"/toolkit/*.cpp "$src"/services/*.cpp "$src"/demo/*.cpp \
+         "$src"/platform/helpers.cpp "$src"/platform/screen.cpp "$src"/tests/lower8086/*.cpp; do
+    [[ -f $f ]] && sources+=("$f")
+done
+
+# One source: MSP430 bitcode and assembly (OUT.bc, OUT.s); a failure leaves OUT.failed.
+compile() {
+    local f=$1 out=$2 opt=$3
+    if ! { clang++-14 "${flags[@]}" "$opt" -emit-llvm -c -o "$out.bc" "$f" &&
+           llc-14 -march=msp430 -O2 --function-sections --data-sections -o "$out.s" "$out.bc"; } >"$out.log" 2>&1; then
+        touch "$out.failed"
+    fi
+}
+
+status=0
+jobs_max=$(nproc)
+for opt in -Os -Oz; do
+    for f in "${sources[@]}"; do
+        compile "$f" "$work/$(basename "$(dirname "$f")").$(basename "${f%.cpp}")$opt" "$opt" &
+        while (($(jobs -rp | wc -l) >= jobs_max)); do wait -n || true; done
+    done
+done
+wait
+for failed in "$work"/*.failed; do
+    [[ -e $failed ]] || continue
+    echo "FAIL: ${failed%.failed} does not compile:" >&2
+    cat "${failed%.failed}.log" >&2
+    status=1
+done
+echo "${#sources[@]} sources compiled with -Os and -Oz"
+
+# The programs whole, as the DOS route builds them.
+program() {
+    local name=$1 main=$2 libs=$3 opt=$4 bcs=() f
+    for f in "$src/$main" $libs; do
+        [[ $f == */main_* && ${#bcs[@]} -gt 0 ]] && continue
+        bcs+=("$work/$(basename "$(dirname "$f")").$(basename "${f%.cpp}")$opt.bc")
+    done
+    llvm-link-14 -o "$work/$name$opt.bc" "${bcs[@]}"
+    opt-14 -passes='internalize,globaldce,default<Os>' -internalize-public-api-list=program_main \
+        -o "$work/$name$opt.opt.bc" "$work/$name$opt.bc"
+    llc-14 -march=msp430 -O2 --function-sections --data-sections -o "$work/$name$opt.s" "$work/$name$opt.opt.bc"
+}
+toolkit="$src/platform/helpers.cpp $src/platform/screen.cpp $(ls "$src"/toolkit/*.cpp "$src"/services/*.cpp)"
+for opt in -Os -Oz; do
+    program PARKCON park/main_park_console.cpp "$(ls "$src"/park/*.cpp) $toolkit" "$opt"
+    program PARKSCR park/main_park_screen.cpp "$(ls "$src"/park/*.cpp) $toolkit" "$opt"
+    program TKDEMO demo/main_toolkit_demo.cpp "$(ls "$src"/demo/*.cpp) $toolkit" "$opt"
+    program LOWDIFF tests/lower8086/main_lower_diff.cpp "$src/platform/helpers.cpp" "$opt"
+done
+
+modules=0
+for msp in "$work"/*.s; do
+    [[ $msp == *.x86.s ]] && continue
+    modules=$((modules + 1))
+    if ! "$lower" --forms "$msp" "${msp%.s}.x86.s" >"${msp%.s}.forms" ||
+       ! as --32 -o "${msp%.s}.o" "${msp%.s}.x86.s"; then
+        echo "FAIL: $msp" >&2
+        status=1
+    fi
+done
+echo "$modules modules lowered and assembled"
+cat "$work"/*.forms | awk -F'\t' '{n[$2] += $1} END {for (f in n) print n[f] "\t" f}' | sort -k2 >"$work/forms.txt"
+echo "$(wc -l <"$work/forms.txt") forms used"
+if [[ -n $tests ]] && ! LOWER8086_TREE_FORMS=$work/forms.txt "$tests" --gtest_filter=FormTable.CoversTheTree; then
+    echo "FAIL: the form table does not run every form the tree uses" >&2
+    status=1
+fi
+
+# What no emulator here checks stays out of the output.
+if grep -nE 'push[w]?[[:space:]]+%sp' "$work"/*.x86.s; then
+    echo "FAIL: a push of SP" >&2
+    status=1
+fi
+if grep -nE '^[[:space:]]+(sh[lr]|sa[lr]|ro[lr]|rc[lr])[bw]?[[:space:]]+(\$([02-9]|[1-9][0-9]+)|%cl)' "$work"/*.x86.s; then
+    echo "FAIL: a shift by other than 1" >&2
+    status=1
+fi
+for x in "$work"/*.x86.s; do
+    pushf=$(grep -cE '^[[:space:]]+pushf' "$x" || true)
+    popf=$(grep -cE '^[[:space:]]+popf' "$x" || true)
+    if [[ $pushf != "$popf" ]]; then
+        echo "FAIL: $x has $pushf pushf and $popf popf" >&2
+        status=1
+    fi
+done
+exit "$status"
