@@ -20,21 +20,8 @@ SECONDS_IDLE=${SECONDS_IDLE:-10}
 BYTES=${BYTES:-60000}
 [[ -x $BIN/toolkit_demo ]] || { echo "no $BIN/toolkit_demo" >&2; exit 1; }
 command -v tmux >/dev/null && [[ -x /usr/bin/time ]] || { echo "needs tmux and time" >&2; exit 1; }
-tmp=$(mktemp -d)
-T() { tmux -L "idle-serial-$$" -f /dev/null "$@"; }
-cleanup() {
-    T kill-server 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-wait_for() {  # text
-    local deadline=$((SECONDS + 20))
-    until T capture-pane -p | grep -qF -- "$1"; do
-        [[ $SECONDS -lt $deadline ]] || { echo "timed out waiting for '$1'" >&2; exit 1; }
-        sleep 0.05
-    done
-}
+bench_socket="idle-serial-$$"
+source "$SRC/bench/tmux.sh"
 # CPU ticks (user + system) and resident KiB of a process.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }

@@ -24,22 +24,9 @@ for p in park_screen toolkit_demo; do
 done
 command -v tmux >/dev/null && command -v script >/dev/null || { echo "needs tmux and script" >&2; exit 1; }
 python3 -c 'import curses' 2>/dev/null || { echo "needs python3 with curses" >&2; exit 1; }
-tmp=$(mktemp -d)
 starts=0
-T() { tmux -L "terminal-bytes-$$-$starts" -f /dev/null "$@"; }
-cleanup() {
-    T kill-server 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-wait_for() {  # text
-    local deadline=$((SECONDS + 20))
-    until T capture-pane -p | grep -qF -- "$1"; do
-        [[ $SECONDS -lt $deadline ]] || { echo "timed out waiting for '$1'" >&2; exit 1; }
-        sleep 0.05
-    done
-}
+bench_socket="terminal-bytes-$$-$starts"
+source "$SRC/bench/tmux.sh"
 
 # Bytes of the program's own output in a typescript: without the header
 # line and the trailer that script adds.
@@ -59,6 +46,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 start() {
     T kill-server 2>/dev/null || true
     starts=$((starts + 1))
+    bench_socket="terminal-bytes-$$-$starts"
     rm -f "$tmp/typescript"
     T new-session -d -x 80 -y 25 \
         "env TERM=$1 ASAN_OPTIONS=detect_leaks=0 script -q -f -c '$2' $tmp/typescript; echo EXIT \$?; sh"
