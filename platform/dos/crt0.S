@@ -11,6 +11,7 @@ _start:
     // The loaded memory must reach past the stack floor (BSS plus the
     // minimum stack); with less, end at once with status FFh rather than
     // clear memory that is not the program's.
+    movb $0xFF, %al
     cmpw $__stack_floor, %sp
     jb 1f
     // Zero data costs no file bytes: clear BSS, which lies past the image.
@@ -19,8 +20,6 @@ _start:
     xorb %al, %al
     rep stosb
     call program_main
-    movb $0x4C, %ah         // end of program, AL = exit status
-    int $0x21
-1:  movw $0x4CFF, %ax
+1:  movb $0x4C, %ah         // end of program, AL = exit status
     int $0x21
     .section .note.GNU-stack, "", @progbits
