@@ -17,7 +17,7 @@ _start:
     // Zero data costs no file bytes: clear BSS, which lies past the image.
     movw $__bss_start, %di
     movw $__bss_size, %cx
-    xorb %al, %al
+    incw %ax                // AL = 0 (from FFh)
     rep stosb
     call program_main
 1:  movb $0x4C, %ah         // end of program, AL = exit status

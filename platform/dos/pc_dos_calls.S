@@ -122,17 +122,17 @@ pc_exit_program:
     movb $0x4C, %ah
     int $0x21
 
-// Bytes and words outside the program, through ES (put back after). A word
-// is one access.
+// Bytes and words outside the program, through ES or DS (put back after).
+// A word is one access.
     .section .text.pc_peek_byte, "ax"
     .globl pc_peek_byte
 pc_peek_byte:               // (AX segment, DX offset) -> AX = the byte
-    pushw %es
-    movw %ax, %es
+    pushw %ds               // (XLAT reads DS:BX+AL: here DS:offset)
+    movw %ax, %ds
     movw %dx, %bx
-    movb %es:(%bx), %al
-    movb $0, %ah
-    popw %es
+    xorw %ax, %ax
+    xlat
+    popw %ds
     ret
 
     .section .text.pc_peek_word, "ax"
