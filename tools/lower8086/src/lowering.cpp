@@ -113,8 +113,9 @@ class Lowering {
     // The function being lowered.
     const Function* fn_ = nullptr;
     FunctionFacts facts_;
-    uint16_t bx_holds_ = 0;  // MSP430 registers whose value BX holds
-    bool skip_ret_ = false;  // the ret after a call made a jump
+    uint16_t bx_holds_ = 0;            // MSP430 registers whose value BX holds
+    bool skip_ret_ = false;            // the ret after a call made a jump
+    bool clear_carry_unread_ = false;  // the clrc being lowered leaves a carry nobody reads
 
     // The instruction being lowered.
     const Instruction* ins_ = nullptr;
@@ -177,9 +178,26 @@ class Lowering {
                 k + 1 < fn.items.size() && fn.items[k + 1].kind == Item::Kind::instruction
                     ? &fn.items[k + 1].ins
                     : nullptr;
+            clear_carry_unread_ = ins.op == Op::clrc && carry_unread_after(fn, k, index);
             instruction(ins, f, next);
         }
         fn_ = nullptr;
+    }
+
+    // Whether the carry clrc at item k leaves is read by nothing: the next
+    // instruction that reads or writes a flag, with only moves before it
+    // (no label, no read of the status register), is an rrc that becomes a
+    // logical shift (its carry in known clear), which sets the carry itself.
+    // (fact is the index of the facts after item k.)
+    bool carry_unread_after(const Function& fn, size_t k, size_t fact) const {
+        for (size_t j = k + 1; j < fn.items.size(); ++j) {
+            if (fn.items[j].kind != Item::Kind::instruction) return false;
+            const Instruction& i = fn.items[j].ins;
+            if (i.op == Op::rrc) return facts_.facts[fact].sense_in == Sense::clear;
+            if (i.op != Op::mov || i.src().is_reg(sr_reg)) return false;
+            ++fact;
+        }
+        return false;
     }
 
     // ------------------------------------------ shared saves and restores
@@ -435,7 +453,7 @@ class Lowering {
             case Op::nop: emit("nop"); return;
             case Op::clrc:
                 // Before rrc, which becomes a logical shift, the clear carry is not read.
-                if (next == nullptr || next->op != Op::rrc) emit("clc");
+                if (!clear_carry_unread_) emit("clc");
                 return;
             case Op::setc: emit("stc"); return;
             case Op::br: branch(); return;

@@ -57,6 +57,10 @@ const SequenceCase sequences[] = {
     {"merge",
      "\ttst\tr12\n\tjeq\t.L1\n\tcmp\tr13, r14\n\tjmp\t.L2\n.L1:\n\tcmp\tr14, r13\n.L2:\n\tjhs\t.L3\n"
      "\tmov\t#1, &__obs_1\n.L3:\n\tret\n"},
+    // clrc with moves before the logical shift (its carry is not read),
+    // and before an addc (it is).
+    {"clrc_moves", "\tclrc\n\tmov\tr12, r13\n\tmov.b\t0(r14), r15\n\trrc\tr13\n\tret\n"},
+    {"clrc_addc", "\tclrc\n\tmov\tr12, r13\n\taddc\tr14, r13\n\tret\n"},
     // Sign extension with its flags read.
     {"sxt_flags",
      "\tsxt\tr13\n\tjeq\t.L1\n\tmov\t#1, &__obs_0\n.L1:\n\tjn\t.L2\n\tmov\t#1, &__obs_3\n.L2:\n\tret\n"},
@@ -179,6 +183,8 @@ TEST_F(Sequences, UseTheShorterForms) {
     EXPECT_EQ(find(*batch_, "tail").x86.find("\tret"), std::string::npos);
     // clrc; rrc is a logical shift.
     EXPECT_NE(find(*batch_, "shr32").x86.find("shrw $1, %dx"), std::string::npos);
+    EXPECT_EQ(find(*batch_, "clrc_moves").x86.find("\tclc"), std::string::npos);
+    EXPECT_NE(find(*batch_, "clrc_addc").x86.find("\tclc"), std::string::npos);
     // BX keeps r11's value for the second access, not after r11 changes.
     const std::string& cache = find(*batch_, "bx_cache").x86;
     size_t loads = 0;
