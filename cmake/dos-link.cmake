@@ -103,7 +103,14 @@ set(base "${OUTPUT}")
 run("llvm-link" ${LLVM_LINK} ${bitcode} -o ${base}.linked.bc)
 run("opt" ${OPT} "-passes=internalize,globaldce,default<${level}>" -internalize-public-api-list=${keep}
     ${base}.linked.bc -o ${base}.bc)
-run("llc" ${LLC} -march=msp430 -O2 --function-sections --data-sections ${base}.bc -o ${base}.msp430.s)
+# llc's options for the smallest 8086 code (measured on the three programs:
+# PARKCON -38 bytes, PARKSCR -172, TKDEMO -926 against plain -O2): the basic
+# register allocator, which splits live ranges less and so writes fewer
+# copies through the memory-held registers; blocks in the order of the
+# source rather than placed for fall-through; common tails of 2 or more
+# instructions merged. tools/lower8086/tests/whole_tree.sh uses the same.
+set(llc_options -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2)
+run("llc" ${LLC} -march=msp430 ${llc_options} --function-sections --data-sections ${base}.bc -o ${base}.msp430.s)
 run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)
 run("as" ${AS} --32 -o ${base}.8086.o ${base}.8086.s)
 run("ld" ${LD} -m elf_i386 --oformat elf32-i386 -static --gc-sections --no-warn-rwx-segments --build-id=none

@@ -36,24 +36,33 @@ __mspabi_mpyl:              // DX:AX = DX:AX * __msp_r15:CX, the low 32 bits
     ret
 
 // ------------------------------------------------------ 16-bit divide
-    .section .text.__mspabi_divu, "ax"
-    .globl __mspabi_divu, __mspabi_remu
+// Each routine in a section of its own, so that a program links only those
+// it calls (clang often takes a remainder as the dividend less the product
+// of the quotient).
+    .section .text.__mspabi_remu, "ax"
+    .globl __mspabi_remu
 __mspabi_remu:              // AX = AX % DX
     call __mspabi_divu
     movw %dx, %ax
     ret
+
+    .section .text.__mspabi_divu, "ax"
+    .globl __mspabi_divu
 __mspabi_divu:              // AX = AX / DX, DX = the remainder
     movw %dx, %bx
     xorw %dx, %dx
     divw %bx
     ret
 
-    .section .text.__mspabi_divi, "ax"
-    .globl __mspabi_divi, __mspabi_remi
+    .section .text.__mspabi_remi, "ax"
+    .globl __mspabi_remi
 __mspabi_remi:              // AX = AX % DX, signed (the dividend's sign)
     call __mspabi_divi
     movw %dx, %ax
     ret
+
+    .section .text.__mspabi_divi, "ax"
+    .globl __mspabi_divi
 __mspabi_divi:              // AX = AX / DX, signed, towards zero; DX = rest
     movw %dx, %bx
     movw %ax, %cx           // the remainder's sign
@@ -77,7 +86,7 @@ __mspabi_divi:              // AX = AX / DX, signed, towards zero; DX = rest
 
 // ------------------------------------------------------ 32-bit divide
     .section .text.__mspabi_divul, "ax"
-    .globl __mspabi_divul, __mspabi_remul
+    .globl __mspabi_divul
 __mspabi_divul:             // DX:AX = DX:AX / __msp_r15:CX
     pushw %si
     pushw %di
@@ -86,6 +95,9 @@ __mspabi_divul:             // DX:AX = DX:AX / __msp_r15:CX
     popw %di
     popw %si
     ret
+
+    .section .text.__mspabi_remul, "ax"
+    .globl __mspabi_remul
 __mspabi_remul:             // DX:AX = DX:AX % __msp_r15:CX
     pushw %si
     pushw %di
@@ -98,6 +110,7 @@ __mspabi_remul:             // DX:AX = DX:AX % __msp_r15:CX
     ret
 
 // DX:AX / BX:CX: quotient DX:AX, remainder DI:SI; changes BP.
+    .section .text.__msp_udivmod32, "ax"
 __msp_udivmod32:
     testw %bx, %bx
     jnz 5f

@@ -11,16 +11,15 @@ _start:
     // The loaded memory must reach past the stack floor (BSS plus the
     // minimum stack); with less, end at once with status FFh rather than
     // clear memory that is not the program's.
+    movb $0xFF, %al
     cmpw $__stack_floor, %sp
     jb 1f
     // Zero data costs no file bytes: clear BSS, which lies past the image.
     movw $__bss_start, %di
     movw $__bss_size, %cx
-    xorb %al, %al
+    incw %ax                // AL = 0 (from FFh)
     rep stosb
     call program_main
-    movb $0x4C, %ah         // end of program, AL = exit status
-    int $0x21
-1:  movw $0x4CFF, %ax
+1:  movb $0x4C, %ah         // end of program, AL = exit status
     int $0x21
     .section .note.GNU-stack, "", @progbits

@@ -11,17 +11,17 @@
 // lies in the interrupt table, as the INT instruction does (flags pushed,
 // interrupts off, far call; the routine returns with IRET or RETF 2): one
 // routine for every interrupt number, and a hook in the table is honoured.
-// The routine may change BP, DS and ES; it finds DS = ES = the program's.
-// Then the six registers and the carry go to the out block (RegisterBlock
-// in platform/pc.h: ax +0, bx +2, cx +4, dx +6, si +8, di +10, carry +12);
-// AX = the flags as the interrupt left them.
+// The routine may change BP, DS and ES; it finds DS = ES = the program's,
+// and both are the program's again after it (SS, which it keeps, is). Then
+// the six registers and the carry go to the out block (RegisterBlock in
+// platform/pc.h: ax +0, bx +2, cx +4, dx +6, si +8, di +10, carry +12),
+// copied from where they were pushed; AX = the flags as the interrupt left
+// them.
     .section .text.pc_firmware_interrupt, "ax"
     .globl pc_firmware_interrupt
 pc_firmware_interrupt:
     pushw %si
     pushw %di
-    pushw %es
-    pushw %ds
     pushw %cx               // the out block
     xorw %bx, %bx
     movw %bx, %es
@@ -54,28 +54,29 @@ pc_firmware_interrupt:
     pushf
     cli
     lcall *(%bp)
-    // From here to the POPF nothing changes the flags.
+    // The flags, then the registers in the out block's order upwards.
     pushf
+    pushw %di
+    pushw %si
+    pushw %dx
+    pushw %cx
     pushw %bx
-    movw %sp, %bp
-    movw 10(%bp), %ds       // the program's DS, from the stack (SS is kept)
-    movw 8(%bp), %bx        // the out block
-    movw %ax, 0(%bx)
-    popw 2(%bx)
-    movw %cx, 4(%bx)
-    movw %dx, 6(%bx)
-    movw %si, 8(%bx)
-    movw %di, 10(%bx)
-    popw %ax                // the flags
-    movw %ax, %dx
-    andw $1, %dx
-    movw %dx, 12(%bx)
-    addw $6, %sp            // the vector and the out block
+    pushw %ax
+    pushw %ss
     popw %ds
+    pushw %ss
     popw %es
+    cld
+    movw %sp, %si
+    movw 18(%si), %di       // the out block, above the 7 words and the vector
+    movw $6, %cx
+    rep movsw
+    lodsw                   // the flags: AX, and the carry at +12
+    stosw
+    andw $1, -2(%di)
+    leaw 6(%si), %sp        // past the vector and the out block
     popw %di
     popw %si
-    cld
     ret
 
 // void pc_dos_write_text(AX text): function 40h to handle 1, the length
@@ -121,17 +122,17 @@ pc_exit_program:
     movb $0x4C, %ah
     int $0x21
 
-// Bytes and words outside the program, through ES (put back after). A word
-// is one access.
+// Bytes and words outside the program, through ES or DS (put back after).
+// A word is one access.
     .section .text.pc_peek_byte, "ax"
     .globl pc_peek_byte
 pc_peek_byte:               // (AX segment, DX offset) -> AX = the byte
-    pushw %es
-    movw %ax, %es
+    pushw %ds               // (XLAT reads DS:BX+AL: here DS:offset)
+    movw %ax, %ds
     movw %dx, %bx
-    movb %es:(%bx), %al
-    movb $0, %ah
-    popw %es
+    xorw %ax, %ax
+    xlat
+    popw %ds
     ret
 
     .section .text.pc_peek_word, "ax"

@@ -5,7 +5,10 @@
 #include "parser.h"
 #include "x86.h"
 
+#include <array>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace lower8086 {
@@ -82,6 +85,7 @@ class Lowering {
     void module(const Module& m) {
         line("\t.code16");
         line("\t.arch i8086,jumps");
+        plan_shared_saves(m);
         for (const Chunk& c : m.chunks) {
             if (c.kind == Chunk::Kind::function) {
                 function(m.functions[c.function]);
@@ -91,6 +95,7 @@ class Lowering {
                 line("\t" + *d);
             }
         }
+        shared_saves();
         line("\t.section .note.GNU-stack,\"\",@progbits");
     }
 
@@ -98,11 +103,19 @@ class Lowering {
     LowerResult& result_;
     Directives directives_;
 
+    // The shared saves and restores of the callee-saved registers (see
+    // plan_shared_saves): the lowest register the restore chain starts
+    // from (0: no chain), and per lowest register whether a save routine
+    // is written.
+    int restore_from_ = 0;
+    std::array<bool, 16> save_routine_{};
+
     // The function being lowered.
     const Function* fn_ = nullptr;
     FunctionFacts facts_;
-    uint16_t bx_holds_ = 0;  // MSP430 registers whose value BX holds
-    bool skip_ret_ = false;  // the ret after a call made a jump
+    uint16_t bx_holds_ = 0;            // MSP430 registers whose value BX holds
+    bool skip_ret_ = false;            // the ret after a call made a jump
+    bool clear_carry_unread_ = false;  // the clrc being lowered leaves a carry nobody reads
 
     // The instruction being lowered.
     const Instruction* ins_ = nullptr;
@@ -151,6 +164,11 @@ class Lowering {
                     continue;
                 }
             }
+            if (const size_t n = shared_save_idiom(fn, k); n > 0) {
+                k += n - 1;
+                index += n - 1;
+                continue;
+            }
             if (const size_t n = boolean_idiom(fn, k, index - 1); n > 0) {
                 k += n - 1;
                 index += n - 1;
@@ -160,9 +178,163 @@ class Lowering {
                 k + 1 < fn.items.size() && fn.items[k + 1].kind == Item::Kind::instruction
                     ? &fn.items[k + 1].ins
                     : nullptr;
+            clear_carry_unread_ = ins.op == Op::clrc && carry_unread_after(fn, k, index);
             instruction(ins, f, next);
         }
         fn_ = nullptr;
+    }
+
+    // Whether the carry clrc at item k leaves is read by nothing: the next
+    // instruction that reads or writes a flag, with only moves before it
+    // (no label, no read of the status register), is an rrc that becomes a
+    // logical shift (its carry in known clear), which sets the carry itself.
+    // (fact is the index of the facts after item k.)
+    bool carry_unread_after(const Function& fn, size_t k, size_t fact) const {
+        for (size_t j = k + 1; j < fn.items.size(); ++j) {
+            if (fn.items[j].kind != Item::Kind::instruction) return false;
+            const Instruction& i = fn.items[j].ins;
+            if (i.op == Op::rrc) return facts_.facts[fact].sense_in == Sense::clear;
+            if (i.op != Op::mov || i.src().is_reg(sr_reg)) return false;
+            ++fact;
+        }
+        return false;
+    }
+
+    // ------------------------------------------ shared saves and restores
+    // clang saves the callee-saved registers it uses at a function's entry,
+    // r10 first and downwards (push r10; push r9; ... push rL), and restores
+    // them before each ret in the opposite order (pop rL; ... pop r10;
+    // ret). The slot registers (r4-r8) make these long: 4 bytes a push or
+    // pop. So, where it saves bytes over the whole module:
+    // - an exit becomes jmp __msp_restore_rL, into one chain that pops r4,
+    //   r5, ... r8, DI, SI and returns (each entry point falls through the
+    //   rest; the chain starts at the lowest L in use);
+    // - an entry becomes call __msp_save_rL, a routine that takes its return
+    //   address into BX (scratch at every entry: the arguments are in AX,
+    //   DX, CX and the r15 slot), pushes the same words in the same order
+    //   and jumps back: the stack is as the pushes leave it.
+    // Neither touches AX, CX, DX or the flags' meaning for the code after
+    // (a ret leaves no flags read; at an entry none are).
+
+    // The lowest register of a run "push r10; push r9; ... push rL" at item
+    // k (the function's first instruction), or of "pop rL; ... pop r10;
+    // ret" from item k, with the run's length; {0, 0} where there is none
+    // or it saves no slot.
+    static std::pair<int, size_t> save_run(const Function& fn, size_t k, bool entry) {
+        auto ins_at = [&](size_t j) -> const Instruction* {
+            return j < fn.items.size() && fn.items[j].kind == Item::Kind::instruction ? &fn.items[j].ins
+                                                                                      : nullptr;
+        };
+        auto single_reg = [](const Instruction* i, Op op) {
+            return i != nullptr && i->op == op && !i->byte && i->operands.size() == 1 &&
+                           i->src().mode == Mode::reg
+                       ? i->src().reg
+                       : -1;
+        };
+        if (entry) {
+            int next = 10;
+            size_t j = k;
+            while (single_reg(ins_at(j), Op::push) == next && next >= 4) {
+                --next;
+                ++j;
+            }
+            const int lowest = next + 1;
+            return lowest <= 8 ? std::pair<int, size_t>{lowest, j - k} : std::pair<int, size_t>{0, 0};
+        }
+        const int lowest = single_reg(ins_at(k), Op::pop);
+        if (lowest < 4 || lowest > 8) return {0, 0};
+        size_t j = k;
+        for (int r = lowest; r <= 10; ++r, ++j) {
+            if (single_reg(ins_at(j), Op::pop) != r) return {0, 0};
+        }
+        const Instruction* last = ins_at(j);
+        if (last == nullptr || last->op != Op::ret) return {0, 0};
+        return {lowest, j + 1 - k};
+    }
+
+    // The item index of a function's first instruction, if no label comes
+    // before it.
+    static std::optional<size_t> entry_of(const Function& fn) {
+        for (size_t k = 0; k < fn.items.size(); ++k) {
+            if (fn.items[k].kind == Item::Kind::label) return std::nullopt;
+            if (fn.items[k].kind == Item::Kind::instruction) return k;
+        }
+        return std::nullopt;
+    }
+
+    // Which routines pay: an exit of n slots takes 4n + 3 bytes inline and 3
+    // as a jump, the chain from rL 4(9 - L) + 3; an entry of n slots 4n + 2
+    // inline and 3 as a call, its routine 4n + 5.
+    void plan_shared_saves(const Module& m) {
+        std::array<int, 16> exits{};
+        std::array<int, 16> entries{};
+        for (const Function& fn : m.functions) {
+            for (size_t k = 0; k < fn.items.size(); ++k) {
+                if (const auto [lowest, n] = save_run(fn, k, false); n > 0) exits[lowest] += 1;
+            }
+            if (const auto k = entry_of(fn)) {
+                if (const auto [lowest, n] = save_run(fn, *k, true); n > 0) entries[lowest] += 1;
+            }
+        }
+        int best = 0;
+        restore_from_ = 0;
+        for (int from = 4; from <= 8; ++from) {
+            int gain = -(4 * (9 - from) + 3);
+            for (int l = from; l <= 8; ++l) gain += exits[l] * 4 * (9 - l);
+            if (gain > best) {
+                best = gain;
+                restore_from_ = from;
+            }
+        }
+        for (int l = 4; l <= 8; ++l) {
+            const int n = 9 - l;
+            save_routine_[l] = entries[l] * (4 * n - 1) > 4 * n + 5;
+        }
+    }
+
+    // The entry or exit run at item k as a call or jump to the shared
+    // routine; returns how many items it lowered (0: none).
+    size_t shared_save_idiom(const Function& fn, size_t k) {
+        std::string code;
+        auto [lowest, n] = save_run(fn, k, false);
+        if (n > 0 && restore_from_ != 0 && lowest >= restore_from_) {
+            code = "jmp __msp_restore_r" + std::to_string(lowest);
+        } else if (entry_of(fn) == k) {
+            std::tie(lowest, n) = save_run(fn, k, true);
+            if (n == 0 || !save_routine_[lowest]) return 0;
+            code = "call __msp_save_r" + std::to_string(lowest);
+        } else {
+            return 0;
+        }
+        for (size_t j = 0; j < n; ++j) {
+            line("\t# " + fn.items[k + j].ins.text);
+            result_.forms[form_of(fn.items[k + j].ins)] += 1;
+        }
+        line("\t" + code);
+        bx_holds_ = 0;
+        return n;
+    }
+
+    // The routines plan_shared_saves chose, after the module's own code.
+    void shared_saves() {
+        auto saved = [](int r) { return mapped(r) ? std::string("%") + reg_name(*mapped(r)) : slot_name(r); };
+        if (restore_from_ != 0) {
+            line("\t.section .text.__msp_restore,\"ax\",@progbits");
+            for (int r = restore_from_; r <= 10; ++r) {
+                if (r <= 8) line("__msp_restore_r" + std::to_string(r) + ":");
+                line("\tpopw " + saved(r));
+            }
+            line("\tret");
+        }
+        for (int l = 4; l <= 8; ++l) {
+            if (!save_routine_[l]) continue;
+            const std::string name = "__msp_save_r" + std::to_string(l);
+            line("\t.section .text." + name + ",\"ax\",@progbits");
+            line(name + ":");
+            line("\tpopw %bx");
+            for (int r = 10; r >= l; --r) line("\tpushw " + saved(r));
+            line("\tjmp *%bx");
+        }
     }
 
     // clang's booleans from the status register, where they come whole:
@@ -281,7 +453,7 @@ class Lowering {
             case Op::nop: emit("nop"); return;
             case Op::clrc:
                 // Before rrc, which becomes a logical shift, the clear carry is not read.
-                if (next == nullptr || next->op != Op::rrc) emit("clc");
+                if (!clear_carry_unread_) emit("clc");
                 return;
             case Op::setc: emit("stc"); return;
             case Op::br: branch(); return;

@@ -103,7 +103,8 @@ size_t Batch::add(const std::string& name, const std::string& msp430) {
     sn.name = name;
     sn.msp430 = msp430;
     Module m = parse_module(msp430);
-    if (m.functions.size() != 1) throw std::runtime_error("snippet " + name + ": not one function");
+    // (Further functions are lowered with it, as the rest of its module.)
+    if (m.functions.empty()) throw std::runtime_error("snippet " + name + ": no function");
     sn.function = m.functions[0];
     try {
         sn.x86 = lower_module(m).text;

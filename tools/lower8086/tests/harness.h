@@ -72,7 +72,9 @@ class Batch {
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
-    // Lowers and adds a function (its MSP430 text); returns its index.
+    // Lowers and adds a function (its MSP430 text, perhaps followed by more
+    // functions of the same module, which are lowered and linked with it but
+    // not run); returns its index.
     size_t add(const std::string& name, const std::string& msp430);
     // Assembles and links what was lowered; throws std::runtime_error with the
     // assembler's messages.

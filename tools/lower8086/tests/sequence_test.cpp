@@ -12,7 +12,8 @@ namespace {
 
 struct SequenceCase {
     const char* name;
-    const char* body;  // the function's instructions and labels, ret included
+    const char* body;            // the function's instructions and labels, ret included
+    const char* also = nullptr;  // another function's body in the same module (not run)
 };
 
 const SequenceCase sequences[] = {
@@ -56,6 +57,10 @@ const SequenceCase sequences[] = {
     {"merge",
      "\ttst\tr12\n\tjeq\t.L1\n\tcmp\tr13, r14\n\tjmp\t.L2\n.L1:\n\tcmp\tr14, r13\n.L2:\n\tjhs\t.L3\n"
      "\tmov\t#1, &__obs_1\n.L3:\n\tret\n"},
+    // clrc with moves before the logical shift (its carry is not read),
+    // and before an addc (it is).
+    {"clrc_moves", "\tclrc\n\tmov\tr12, r13\n\tmov.b\t0(r14), r15\n\trrc\tr13\n\tret\n"},
+    {"clrc_addc", "\tclrc\n\tmov\tr12, r13\n\taddc\tr14, r13\n\tret\n"},
     // Sign extension with its flags read.
     {"sxt_flags",
      "\tsxt\tr13\n\tjeq\t.L1\n\tmov\t#1, &__obs_0\n.L1:\n\tjn\t.L2\n\tmov\t#1, &__obs_3\n.L2:\n\tret\n"},
@@ -66,6 +71,17 @@ const SequenceCase sequences[] = {
     // rrc with the carry from bit (C = NOT Z).
     {"rrc_after_bit", "\tbit\t#1, r12\n\trrc\tr13\n\tret\n"},
     {"addc_after_and", "\tand\tr14, r12\n\taddc\t#0, r13\n\tret\n"},
+    // Callee-saved registers through the shared routines: two entries and
+    // three exits that save r6-r10 make both pay; a stack argument above the
+    // saved words, the saved registers overwritten, each exit's result kept.
+    {"shared_saves",
+     "\tpush\tr10\n\tpush\tr9\n\tpush\tr8\n\tpush\tr7\n\tpush\tr6\n\tmov\t12(r1), r6\n\tmov\tr6, r7\n"
+     "\tadd\tr12, r7\n\tmov\tr7, r8\n\tmov\tr13, r9\n\tmov\tr14, r10\n\tcmp\tr12, r13\n\tjeq\t.L1\n"
+     "\tjlo\t.L2\n\tmov\tr8, r12\n\tpop\tr6\n\tpop\tr7\n\tpop\tr8\n\tpop\tr9\n\tpop\tr10\n\tret\n"
+     ".L1:\n\tmov\tr6, r13\n\tpop\tr6\n\tpop\tr7\n\tpop\tr8\n\tpop\tr9\n\tpop\tr10\n\tret\n"
+     ".L2:\n\tadd\tr9, r10\n\tmov\tr10, r14\n\tpop\tr6\n\tpop\tr7\n\tpop\tr8\n\tpop\tr9\n\tpop\tr10\n\tret\n",
+     "\tpush\tr10\n\tpush\tr9\n\tpush\tr8\n\tpush\tr7\n\tpush\tr6\n\tmov\tr12, r6\n\tpop\tr6\n\tpop\tr7\n"
+     "\tpop\tr8\n\tpop\tr9\n\tpop\tr10\n\tret\n"},
 };
 
 const uint16_t values[][4] = {
@@ -88,7 +104,11 @@ class Sequences : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         batch_ = new Batch;
-        for (const SequenceCase& c : sequences) batch_->add(c.name, function_text(c.name, c.body));
+        for (const SequenceCase& c : sequences) {
+            std::string text = function_text(c.name, c.body);
+            if (c.also != nullptr) text += function_text(std::string(c.name) + "_also", c.also);
+            batch_->add(c.name, text);
+        }
         batch_->build();
     }
     static void TearDownTestSuite() {
@@ -163,6 +183,8 @@ TEST_F(Sequences, UseTheShorterForms) {
     EXPECT_EQ(find(*batch_, "tail").x86.find("\tret"), std::string::npos);
     // clrc; rrc is a logical shift.
     EXPECT_NE(find(*batch_, "shr32").x86.find("shrw $1, %dx"), std::string::npos);
+    EXPECT_EQ(find(*batch_, "clrc_moves").x86.find("\tclc"), std::string::npos);
+    EXPECT_NE(find(*batch_, "clrc_addc").x86.find("\tclc"), std::string::npos);
     // BX keeps r11's value for the second access, not after r11 changes.
     const std::string& cache = find(*batch_, "bx_cache").x86;
     size_t loads = 0;
@@ -180,6 +202,14 @@ TEST_F(Sequences, UseTheShorterForms) {
     size_t bp = 0;
     for (size_t p = 0; (p = frame.find("movw %sp, %bp", p)) != std::string::npos; ++p) ++bp;
     EXPECT_EQ(bp, 2U) << frame;
+    // Entries and exits that save slots go through the shared routines.
+    const std::string& saves = find(*batch_, "shared_saves").x86;
+    size_t calls = 0;
+    size_t jumps = 0;
+    for (size_t p = 0; (p = saves.find("call __msp_save_r6", p)) != std::string::npos; ++p) ++calls;
+    for (size_t p = 0; (p = saves.find("jmp __msp_restore_r6", p)) != std::string::npos; ++p) ++jumps;
+    EXPECT_EQ(calls, 2U) << saves;
+    EXPECT_EQ(jumps, 4U) << saves;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every portable source of the tree (park/, toolkit/, services/, demo/,
 # platform/helpers.cpp, platform/screen.cpp) compiled for the MSP430 with the
-# flags of the DOS route (-Os and -Oz), through llc, lowered and assembled
+# flags of the DOS route (-Os and -Oz), through llc with its options, lowered and assembled
 # under .arch i8086,jumps without an error; then each program whole
 # (llvm-link, opt with internalize, llc) the same way. This finds the forms
 # clang writes that the lowering does not take. The output must hold none of
@@ -27,6 +27,9 @@ fi
 
 flags=(--target=msp430 -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics -DPC_TARGET_DOS
        -isystem "$src/platform/dos/include" -I"$src" -ffunction-sections -fdata-sections -fno-jump-tables -Wno-format)
+# llc as cmake/dos-link.cmake runs it.
+llc=(llc-14 -march=msp430 -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2 --function-sections
+     --data-sections)
 sources=()
 for f in "$src"/park/*.cpp "$src"/toolkit/*.cpp "$src"/services/*.cpp "$src"/demo/*.cpp \
          "$src"/platform/helpers.cpp "$src"/platform/screen.cpp "$src"/tests/lower8086/*.cpp; do
@@ -37,7 +40,7 @@ done
 compile() {
     local f=$1 out=$2 opt=$3
     if ! { clang++-14 "${flags[@]}" "$opt" -emit-llvm -c -o "$out.bc" "$f" &&
-           llc-14 -march=msp430 -O2 --function-sections --data-sections -o "$out.s" "$out.bc"; } >"$out.log" 2>&1; then
+           "${llc[@]}" -o "$out.s" "$out.bc"; } >"$out.log" 2>&1; then
         touch "$out.failed"
     fi
 }
@@ -69,7 +72,7 @@ program() {
     llvm-link-14 -o "$work/$name$opt.bc" "${bcs[@]}"
     opt-14 -passes='internalize,globaldce,default<Os>' -internalize-public-api-list=program_main \
         -o "$work/$name$opt.opt.bc" "$work/$name$opt.bc"
-    llc-14 -march=msp430 -O2 --function-sections --data-sections -o "$work/$name$opt.s" "$work/$name$opt.opt.bc"
+    "${llc[@]}" -o "$work/$name$opt.s" "$work/$name$opt.opt.bc"
 }
 toolkit="$src/platform/helpers.cpp $src/platform/screen.cpp $(ls "$src"/toolkit/*.cpp "$src"/services/*.cpp)"
 for opt in -Os -Oz; do
