@@ -12,7 +12,7 @@ constexpr int16_t screen_columns = 80;
 // are dropped, so that nothing lands in memory that an adapter may mirror
 // onto the page (the 4 KiB of a monochrome adapter) or that is not video
 // memory at all.
-constexpr int32_t page_bytes = 2 * screen_rows * screen_columns;
+constexpr int32_t page_bytes = int32_t{2} * screen_rows * screen_columns;
 
 constexpr char top_left = static_cast<char>(218);
 constexpr char top_right = static_cast<char>(191);
