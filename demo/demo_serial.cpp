@@ -38,6 +38,8 @@ uint16_t ticks() { return pc::peek_word(0x40, 0x6C); }
 
 }  // namespace
 
+void reset_demo_serial_state() { saved = Saved{}; }
+
 void serial_open(int16_t which, uint32_t bits_per_second) {
     if (saved.open) serial_close();
     saved.selector = serial_port;

@@ -114,9 +114,19 @@ const char* const main_items[] = {
     "Quit",                    // 17
 };
 constexpr int16_t main_count = 17;
-char field[40 + 2] = "Field text";  // edit_field needs its maximum + 2 bytes
+struct Field {
+    char text[40 + 2];  // edit_field needs its maximum + 2 bytes
+};
+constexpr Field initial_field{"Field text"};
+Field field = initial_field;
 
 }  // namespace
+
+void reset_demo_services_state() {
+    answers_used = 0;
+    for (char& c : answers) c = '\0';
+    field = initial_field;
+}
 
 void services_session() {
     answers_used = 0;
@@ -188,8 +198,8 @@ void services_session() {
                 set_colours(15, 0);
                 scr_clear(2);
                 if (choice == 15) {
-                    key = edit_field(field, 40, 0);
-                    note("FIELD %d %s\n", key, field);
+                    key = edit_field(field.text, 40, 0);
+                    note("FIELD %d %s\n", key, field.text);
                 } else {
                     key = edit_blank_line(40, 1);
                     note("BLANK %d %s\n", key, edit_buffer);

@@ -10,7 +10,7 @@ seconds=${1:-300}
 build=${2:-$src/build/fuzz}
 work=$build/long-runs
 mkdir -p "$work"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 
 targets=()
 for t in "$build"/fuzz_*; do [ -x "$t" ] && [ -f "$t" ] && targets+=("$t"); done

@@ -66,13 +66,20 @@ void Machine::set_vector(uint8_t number, pc::FarPointer address) {
 }
 
 pc::FarPointer Machine::routine_entry(pc::InterruptRoutine routine) {
-    for (const auto& [address, r] : routines_) {
-        if (r == routine)
-            return {static_cast<uint16_t>(address - linear(routine_entry_segment, 0)), routine_entry_segment};
-    }
-    const auto offset = static_cast<uint16_t>(routine_entry_first + 8U * routines_.size());
-    routines_[linear(routine_entry_segment, offset)] = routine;
-    return {offset, routine_entry_segment};
+    size_t index = 0;
+    while (index < routines_.size() && routines_[index] != routine) ++index;
+    if (index == routines_.size()) routines_.push_back(routine);
+    return {static_cast<uint16_t>(routine_entry_first + 8U * index), routine_entry_segment};
+}
+
+// The routine whose entry a vector holds, or null. The entry is found by its
+// linear address, as the processor would reach it through any segment.
+pc::InterruptRoutine Machine::routine_at(pc::FarPointer entry) const {
+    const uint32_t address = linear(entry.segment, entry.offset);
+    const uint32_t first = linear(routine_entry_segment, routine_entry_first);
+    if (address < first || (address - first) % 8U != 0) return nullptr;
+    const size_t index = (address - first) / 8U;
+    return index < routines_.size() ? routines_[index] : nullptr;
 }
 
 // --- hardware interrupts ---
@@ -90,12 +97,11 @@ void Machine::receive_serial(int com_number, uint8_t byte, uint8_t errors) {
 // Enters the program's routine when vector number points to one: the
 // processor pushes the flags, clears IF and enters; IRET puts the flags back.
 bool Machine::enter_routine(uint8_t number) {
-    const pc::FarPointer v = vector(number);
-    const auto it = routines_.find(linear(v.segment, v.offset));
-    if (it == routines_.end()) return false;
+    const pc::InterruptRoutine routine = routine_at(vector(number));
+    if (routine == nullptr) return false;
     const bool was = interrupts_enabled;
     interrupts_enabled = false;
-    it->second();
+    routine();
     interrupts_enabled = was;
     return true;
 }
@@ -182,8 +188,8 @@ uint16_t Machine::critical_error(RegisterBlock& r, uint16_t device_word, uint16_
             if (v.segment == critical_entry_address.segment && v.offset == critical_entry_address.offset &&
                 critical_handler_ != nullptr) {
                 action = static_cast<uint8_t>(critical_handler_(device_word, error_word, device_header));
-            } else if (const auto it = routines_.find(linear(v.segment, v.offset)); it != routines_.end()) {
-                it->second();  // a plain routine returns nothing: AL as DOS left it, fail
+            } else if (const pc::InterruptRoutine routine = routine_at(v); routine != nullptr) {
+                routine();  // a plain routine returns nothing: AL as DOS left it, fail
             } else {
                 action = dos_critical_prompt(device_word, error_word);
             }

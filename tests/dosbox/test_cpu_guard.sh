@@ -10,7 +10,7 @@ source "$HERE/../common.sh"
 need_tools objdump python3
 shopt -s nullglob
 coms=("$DOS_BIN"/*.COM)
-((${#coms[@]} > 0)) || { echo "SKIP: no .COM files in $DOS_BIN: build the dos preset"; exit 77; }
+((${#coms[@]} > 0)) || skip "no .COM files in $DOS_BIN: build the dos preset"
 
 failures=0
 for com in "${coms[@]}"; do

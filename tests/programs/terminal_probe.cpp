@@ -123,6 +123,10 @@ int probe_main() {
         delete[] buffer;
         return 0;
     }
+    if (tail.find("leak") != std::string::npos) {
+        static_cast<void>(new char[48]);  // a block nothing points to, for the leak check to find
+        return 0;
+    }
     if (tail.find("keys") != std::string::npos)
         keys();
     else if (tail.find("colours") != std::string::npos)
@@ -135,5 +139,5 @@ int probe_main() {
 }  // namespace
 
 PC_PROGRAM(probe_main, "terminal_probe",
-           "Usage: terminal_probe [OPTION]... [frame|keys|colours|exit|overflow]\n"
+           "Usage: terminal_probe [OPTION]... [frame|keys|colours|exit|overflow|leak]\n"
            "Draws test screens for the terminal tests.\n")
