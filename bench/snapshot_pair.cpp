@@ -50,7 +50,8 @@ double clock_pairs(Pair pair, long pairs) {
     for (int round = 0; round < 5; ++round) {
         const auto start = std::chrono::steady_clock::now();
         for (long i = 0; i < pairs; ++i) pair();
-        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        const double ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         if (round == 0 || ns < best) best = ns;
     }
     return best / static_cast<double>(pairs);
