@@ -154,8 +154,10 @@ uint8_t Machine::read8(uint32_t address) {
 }
 void Machine::write8(uint32_t address, uint8_t value) {
     address &= memory_size - 1U;
-    if (address >= 0xB0000U && address < 0xC0000U) video_used = true;
-    written_[address / page_size] = 1;
+    if (address >= 0xB0000U && address < 0xC0000U)
+        video_used = true;  // its pages count as written from the start
+    else
+        written_[address / page_size] = 1;
     memory_[address] = value;
 }
 // A word read is one access: the tick count is brought up to date once, so
