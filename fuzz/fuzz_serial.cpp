@@ -217,7 +217,11 @@ void stream(fuzz::Pc& pc, const Port& port, FuzzedDataProvider& in) {
             default: checked_write(link, static_cast<int16_t>(count)); break;
         }
     }
-    for (int i = 0; i < 100000 && !(link.done() && serial_head == serial_tail); ++i) take();
+    // The rest comes while the reader only reads: each read asks the line at
+    // least once, and the line delivers at one ask of each round of its
+    // schedule at the latest.
+    const size_t reads = (sent.size() + 1) * schedule.size() + 10;
+    for (size_t i = 0; i < reads && !(link.done() && serial_head == serial_tail); ++i) take();
     m.com(port.com).link = nullptr;
     fuzz::check(link.done(), "the line could not deliver its bytes");
     fuzz::check(got == sent, [&] {
