@@ -1,8 +1,9 @@
 # The package for DOS users: `cmake --build --preset dos --target dist`
 # makes build/dos/dist/PARK.IMG (a 1.44 MB FAT12 data floppy) and
-# build/dos/dist/park.zip, both holding the three programs, README.TXT and
-# the batch examples. Text files go in with CR LF line ends. Needs mtools
-# (mformat, mcopy) and zip.
+# build/dos/dist/park.zip, both holding the three programs, README.TXT, the
+# batch examples and LICENSE.TXT, and build/dos/dist/freedos/PARK.ZIP, the
+# same as a FreeDOS package (APPINFO/PARK.LSM, BIN/, DOC/PARK/). Text files
+# go in with CR LF line ends. Needs mtools (mformat, mcopy) and zip.
 #
 # Included from the DOS build, this file defines the target; run with
 # cmake -P (SRC, BIN, the programs' DOS names PROGRAMS, comma-separated, and
@@ -25,15 +26,18 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   foreach(f IN LISTS DIST_TEXTS)
     list(APPEND dist_inputs ${CMAKE_SOURCE_DIR}/dist/${f})
   endforeach()
+  list(APPEND dist_inputs ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/dist/PARK.LSM)
+  set(dist_outputs ${CMAKE_BINARY_DIR}/dist/PARK.IMG ${CMAKE_BINARY_DIR}/dist/park.zip
+                   ${CMAKE_BINARY_DIR}/dist/freedos/PARK.ZIP)
   add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/dist/PARK.IMG ${CMAKE_BINARY_DIR}/dist/park.zip
+    OUTPUT ${dist_outputs}
     COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR} -DBIN=${CMAKE_BINARY_DIR} -DPROGRAMS=${dist_programs}
-            -DMFORMAT=${DIST_MFORMAT} -DMCOPY=${DIST_MCOPY} -DZIP=${DIST_ZIP}
+            -DVERSION=${PROJECT_VERSION} -DMFORMAT=${DIST_MFORMAT} -DMCOPY=${DIST_MCOPY} -DZIP=${DIST_ZIP}
             -P ${CMAKE_SOURCE_DIR}/cmake/dist.cmake
     DEPENDS ${dist_inputs} ${CMAKE_SOURCE_DIR}/cmake/dist.cmake ${CMAKE_SOURCE_DIR}/cmake/dos-text.cmake
-    COMMENT "Packing dist/PARK.IMG and dist/park.zip"
+    COMMENT "Packing dist/PARK.IMG, dist/park.zip and dist/freedos/PARK.ZIP"
     VERBATIM)
-  add_custom_target(dist DEPENDS ${CMAKE_BINARY_DIR}/dist/PARK.IMG ${CMAKE_BINARY_DIR}/dist/park.zip)
+  add_custom_target(dist DEPENDS ${dist_outputs})
   add_dependencies(dist ${dist_targets})
   return()
 endif()
@@ -49,18 +53,29 @@ endforeach()
 
 set(out ${BIN}/dist)
 set(files ${out}/files)
-file(REMOVE_RECURSE ${files})
-file(REMOVE ${out}/PARK.IMG ${out}/park.zip)
-file(MAKE_DIRECTORY ${files})
+set(freedos ${out}/freedos/files)
+file(REMOVE_RECURSE ${files} ${freedos})
+file(REMOVE ${out}/PARK.IMG ${out}/park.zip ${out}/freedos/PARK.ZIP)
+file(MAKE_DIRECTORY ${files} ${freedos}/APPINFO ${freedos}/BIN ${freedos}/DOC/PARK)
 foreach(f IN LISTS DIST_PROGRAMS)
   file(COPY_FILE ${BIN}/${f} ${files}/${f})
+  file(COPY_FILE ${BIN}/${f} ${freedos}/BIN/${f})
 endforeach()
 # Texts: kept with LF ends in the source, given DOS line ends here.
 foreach(f IN LISTS DIST_TEXTS)
   parkdisk_dos_text(${SRC}/dist/${f} ${files}/${f})
 endforeach()
+parkdisk_dos_text(${SRC}/LICENSE ${files}/LICENSE.TXT)
+# The FreeDOS package: the programs in BIN, the texts in DOC/PARK (the batch
+# examples call the programs by name, which the package's BIN on the PATH
+# answers), and the description its package managers read.
+foreach(f README.TXT ASK.BAT PARK.BAT LICENSE.TXT)
+  file(COPY_FILE ${files}/${f} ${freedos}/DOC/PARK/${f})
+endforeach()
+configure_file(${SRC}/dist/PARK.LSM ${out}/freedos/PARK.LSM @ONLY)
+parkdisk_dos_text(${out}/freedos/PARK.LSM ${freedos}/APPINFO/PARK.LSM)
 
-set(names ${DIST_PROGRAMS} ${DIST_TEXTS})
+set(names ${DIST_PROGRAMS} ${DIST_TEXTS} LICENSE.TXT)
 function(run)
   execute_process(COMMAND ${ARGV} WORKING_DIRECTORY ${files} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -71,3 +86,8 @@ endfunction()
 run(${MFORMAT} -C -i ${out}/PARK.IMG -f 1440 -v PARK ::)
 run(${MCOPY} -i ${out}/PARK.IMG -m ${names} ::)
 run(${ZIP} -q -X -j ${out}/park.zip ${names})
+execute_process(COMMAND ${ZIP} -q -X -9 -r -k ${out}/freedos/PARK.ZIP APPINFO BIN DOC
+                WORKING_DIRECTORY ${freedos} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "dist: zip of the FreeDOS package failed (${status})")
+endif()

@@ -1,7 +1,9 @@
 # Turns a program's --help text into the body of a manual page (roff), so
 # that the page says what the program itself says:
 #   line 1 "Usage: NAME ARGS"  -> SYNOPSIS
-#   line 2                     -> first paragraph of DESCRIPTION
+#   line 2 to the first empty line
+#                              -> first paragraph of DESCRIPTION (indented
+#                                 lines kept as they are), then the DOS usage
 #   "Heading (remark):" lines  -> sections (.SH HEADING, the remark a paragraph)
 #   indented "  TAG   text" lines, continued by lines indented as far as the
 #   text                       -> tagged paragraphs (.TP)
@@ -40,6 +42,20 @@ function flush_entry() {
     text = ""
 }
 
+# The DOS program and what it prints for /?, as it stands.
+function dos_usage_paragraph(    dos_line) {
+    print ".PP"
+    print "The same program for DOS is \\fB" dos_name ".COM\\fR (in /usr/share/parkdisk/dos/ when installed from the package),"
+    print "which takes no machine options; what it prints for \\fB/?\\fR:"
+    print ".PP"
+    print ".nf"
+    while ((getline dos_line < dos_usage) > 0) {
+        sub(/\r$/, "", dos_line)
+        print (dos_line == "" ? ".sp" : esc(dos_line))
+    }
+    print ".fi"
+}
+
 { line[NR] = $0 }
 
 END {
@@ -53,22 +69,19 @@ END {
     print ".B " name
     if (usage != "") print esc(usage)
     print ".SH DESCRIPTION"
-    print esc(line[2])
-    print ".PP"
-    print "The same program for DOS is \\fB" dos_name ".COM\\fR (in /usr/share/parkdisk/dos/ when installed from the package),"
-    print "which takes no machine options; what it prints for \\fB/?\\fR:"
-    print ".PP"
-    print ".nf"
-    while ((getline dos_line < dos_usage) > 0) {
-        sub(/\r$/, "", dos_line)
-        print (dos_line == "" ? ".sp" : esc(dos_line))
-    }
-    print ".fi"
+    # The first paragraph runs to the first empty line; the DOS program's
+    # usage follows it, in the place of that line.
+    intro_end = NR + 1
+    for (i = 2; i <= NR; i++)
+        if (line[i] == "") {
+            intro_end = i
+            break
+        }
 
     # Each section's text column: the most common one among its entries.
     section = 0
-    for (i = 3; i <= NR; i++) {
-        if (line[i] ~ /^[A-Z][^ ].*:$/) section++
+    for (i = intro_end + 1; i <= NR; i++) {
+        if (line[i] ~ /^[A-Z][^ ].*:$/ || line[i] ~ /^Exit status: /) section++
         c = text_column(line[i])
         if (c > 0 && ++count[section, c] > best_count[section]) {
             best_count[section] = count[section, c]
@@ -77,11 +90,15 @@ END {
     }
 
     section = 0
-    paragraph = 0
-    for (i = 3; i <= NR; i++) {
+    paragraph = 1
+    for (i = 2; i <= NR; i++) {
         s = line[i]
-        c = column[section]
-        if (s ~ /^[A-Z][^ ].*:$/) {
+        c = i < intro_end ? 0 : column[section]
+        if (i == intro_end) {
+            flush_entry()
+            dos_usage_paragraph()
+            paragraph = 0
+        } else if (s ~ /^[A-Z][^ ].*:$/ && s !~ /^Exit status: /) {
             flush_entry()
             section++
             heading = substr(s, 1, length(s) - 1)
@@ -121,6 +138,7 @@ END {
         } else {
             flush_entry()
             if (s ~ /^Exit status: /) {
+                section++
                 print ".SH EXIT STATUS"
                 sub(/^Exit status: /, "", s)
                 s = toupper(substr(s, 1, 1)) substr(s, 2)
@@ -132,6 +150,7 @@ END {
         }
     }
     flush_entry()
+    if (intro_end > NR) dos_usage_paragraph()
     print ".SH SEE ALSO"
     print "The toolkit's programming interface: /usr/share/doc/parkdisk/toolkit.md."
 }

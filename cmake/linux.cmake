@@ -76,7 +76,7 @@ if("$ENV{CI}" STREQUAL "true")
 else()
   set(SCRIPT_TEST_SKIP SKIP_RETURN_CODE 77)
 endif()
-foreach(kind e2e dosbox tmux firmware package freedos)
+foreach(kind e2e dosbox tmux firmware package freedos int16)
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${kind}/test_*.sh)
   foreach(script IN LISTS scripts)
     get_filename_component(test_name ${script} NAME_WE)
@@ -86,6 +86,8 @@ foreach(kind e2e dosbox tmux firmware package freedos)
       ${SCRIPT_TEST_PROPERTIES_${kind}})
   endforeach()
 endforeach()
+# Both build the DOS package in the DOS build folder: one at a time.
+set_tests_properties(dosbox.test_dos_package freedos.test_package PROPERTIES RESOURCE_LOCK dos_dist)
 
 # Test-only programs run by the terminal tests (tests/tmux).
 file(GLOB TEST_PROGRAM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/programs/*.cpp)

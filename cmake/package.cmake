@@ -2,7 +2,8 @@
 # (cpack -G DEB in the linux-release build): the programs in bin/, their
 # manual pages (made from the programs' own help texts by
 # cmake/help-to-man.sh), the DOS programs and their README.TXT from the DOS
-# build (DOS_BUILD_DIR) in share/parkdisk/dos/, and docs/toolkit.md.
+# build (DOS_BUILD_DIR) in share/parkdisk/dos/ with the batch examples and
+# the licence, docs/toolkit.md, and the copyright file.
 set(man_pages)
 foreach(entry
     "park_screen|PARKSCR|park the heads of the fixed disks and report in a window"
@@ -33,11 +34,22 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images DESTINATION share/doc/parkdisk
 foreach(dos_name IN LISTS PARKDISK_DOS_PROGRAMS)
   install(FILES ${DOS_BUILD_DIR}/${dos_name}.COM DESTINATION share/parkdisk/dos COMPONENT programs OPTIONAL)
 endforeach()
-# README.TXT for DOS users with DOS line ends, as in the DOS package.
+# The texts of the DOS package with DOS line ends, as in the DOS package:
+# README.TXT, the batch examples it describes and the licence.
 include(cmake/dos-text.cmake)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dist/README.TXT)
-parkdisk_dos_text(${CMAKE_SOURCE_DIR}/dist/README.TXT ${CMAKE_BINARY_DIR}/dos/README.TXT)
-install(FILES ${CMAKE_BINARY_DIR}/dos/README.TXT DESTINATION share/parkdisk/dos COMPONENT programs)
+set(dos_texts)
+foreach(text dist/README.TXT dist/ASK.BAT dist/PARK.BAT LICENSE)
+  get_filename_component(text_name ${text} NAME)
+  if(text_name STREQUAL LICENSE)
+    set(text_name LICENSE.TXT)
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${text})
+  parkdisk_dos_text(${CMAKE_SOURCE_DIR}/${text} ${CMAKE_BINARY_DIR}/dos/${text_name})
+  list(APPEND dos_texts ${CMAKE_BINARY_DIR}/dos/${text_name})
+endforeach()
+install(FILES ${dos_texts} DESTINATION share/parkdisk/dos COMPONENT programs)
+# The licence in Debian's machine-readable form, where Debian looks for it.
+install(FILES ${CMAKE_SOURCE_DIR}/dist/copyright DESTINATION share/doc/parkdisk COMPONENT programs)
 
 set(CPACK_PACKAGE_NAME parkdisk)
 set(CPACK_PACKAGE_VENDOR "parkdisk")

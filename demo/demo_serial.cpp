@@ -1,10 +1,12 @@
 #include "demo/demo_serial.h"
 
+#include "platform/helpers.h"
 #include "platform/pc.h"
 #include "platform/screen.h"
 #include "services/keyboard.h"
 #include "services/serial.h"
 #include "toolkit/colours.h"
+#include "toolkit/message_box.h"
 #include "toolkit/snapshot.h"
 #include "toolkit/window.h"
 
@@ -34,13 +36,14 @@ Saved saved;
 
 uint16_t port(uint16_t offset) { return static_cast<uint16_t>(saved.base + offset); }
 
-uint16_t ticks() { return pc::peek_word(0x40, 0x6C); }
+// The ticks since count then.
+uint32_t ticks_from(uint32_t then) { return ticks_since(then, read_tick_count()); }
 
 }  // namespace
 
 void reset_demo_serial_state() { saved = Saved{}; }
 
-void serial_open(int16_t which, uint32_t bits_per_second) {
+bool serial_open(int16_t which, uint32_t bits_per_second) {
     if (saved.open) serial_close();
     saved.selector = serial_port;
     serial_port = which == 1 ? 1 : 2;
@@ -48,16 +51,22 @@ void serial_open(int16_t which, uint32_t bits_per_second) {
     saved.vector_number = which == 1 ? 0x0C : 0x0B;
     saved.mask_bit = which == 1 ? 0x10 : 0x08;
     saved.vector = pc::get_interrupt_vector(saved.vector_number);
-    saved.ier = pc::port_in(port(ier));
-    saved.mcr = pc::port_in(port(mcr));
+    // The divisor latch off first: with it selected, port 1 is the
+    // divisor's high byte, not the interrupt enable register. Then the
+    // interrupts of whoever used the port before off, before anything else
+    // changes: receive interrupts only from here, which the driver alone
+    // tells apart.
     saved.lcr = pc::port_in(port(lcr));
+    pc::port_out(port(lcr), static_cast<uint8_t>(saved.lcr & 0x7F));
+    saved.ier = pc::port_in(port(ier));
+    pc::port_out(port(ier), 0);
+    saved.mcr = pc::port_in(port(mcr));
     pc::port_out(port(lcr), static_cast<uint8_t>(saved.lcr | 0x80));
     saved.divisor_low = pc::port_in(port(0));
     saved.divisor_high = pc::port_in(port(ier));
     saved.mask = pc::port_in(pic_mask_port);
+    saved.open = true;  // from here serial_close puts everything back
 
-    // Receive interrupts only: the driver tells no other cause apart.
-    pc::port_out(port(ier), 0);
     if (bits_per_second < 2) bits_per_second = 2;
     if (bits_per_second > 115200) bits_per_second = 115200;
     const auto divisor = static_cast<uint16_t>(115200U / bits_per_second);
@@ -72,13 +81,16 @@ void serial_open(int16_t which, uint32_t bits_per_second) {
     pc::port_in(port(iir));
     serial_head = 0;
     serial_tail = 0;
-    pc::set_interrupt_routine(saved.vector_number, serial_receive_isr);
+    if (!pc::set_interrupt_routine(saved.vector_number, serial_receive_isr)) {
+        serial_close();  // every entry taken: the port as it was
+        return false;
+    }
     pc::port_out(port(ier), 0x01);
     pc::port_out(pic_mask_port, static_cast<uint8_t>(pc::port_in(pic_mask_port) & ~saved.mask_bit));
     // Last, DTR and RTS tell the far end that the port is ready, and OUT2
     // lets the interrupt through.
     pc::port_out(port(mcr), 0x0B);
-    saved.open = true;
+    return true;
 }
 
 void serial_close() {
@@ -92,26 +104,27 @@ void serial_close() {
     pc::port_out(port(lcr), 0x80);
     pc::port_out(port(0), saved.divisor_low);
     pc::port_out(port(ier), saved.divisor_high);
-    pc::port_out(port(lcr), saved.lcr);
+    pc::port_out(port(lcr), static_cast<uint8_t>(saved.lcr & 0x7F));
     pc::port_out(port(mcr), saved.mcr);
     pc::port_out(port(ier), saved.ier);
+    pc::port_out(port(lcr), saved.lcr);  // the divisor latch too, if it was selected
     serial_port = saved.selector;
     saved.open = false;
 }
 
-uint16_t serial_echo(int16_t which, uint32_t bits_per_second, uint16_t count) {
-    serial_open(which, bits_per_second);
+int32_t serial_echo(int16_t which, uint32_t bits_per_second, uint16_t count) {
+    if (!serial_open(which, bits_per_second)) return -1;
     // Bytes that come while the port is being set up are lost, so the far
     // end is told when to start.
     serial_write(ready_mark);
     // The timer ticks 18.2 times a second.
     constexpr uint16_t wait_ticks = (serial_echo_wait_seconds * 182U + 9U) / 10U;
     uint16_t echoed = 0;
-    uint16_t last = ticks();
+    uint32_t last = read_tick_count();
     while (echoed < count) {
         const int16_t b = serial_read();
         if (b < 0) {
-            if (static_cast<uint16_t>(ticks() - last) > wait_ticks) break;
+            if (ticks_from(last) > wait_ticks) break;
             const int16_t k = poll_key();
             if (k == key_esc) break;
             if (k == 0) read_key();  // an extended key's code
@@ -119,20 +132,24 @@ uint16_t serial_echo(int16_t which, uint32_t bits_per_second, uint16_t count) {
         }
         serial_write(b);
         ++echoed;
-        last = ticks();
+        last = read_tick_count();
     }
     // Let the last bytes leave: the transmitter empties, and the line that
     // carries them on gets a few timer ticks.
-    const uint16_t start = ticks();
-    while ((pc::port_in(port(lsr)) & 0x40) == 0 && static_cast<uint16_t>(ticks() - start) < 18) {
+    const uint32_t start = read_tick_count();
+    while ((pc::port_in(port(lsr)) & 0x40) == 0 && ticks_from(start) < 18) {
     }
-    while (static_cast<uint16_t>(ticks() - start) < 5) {
+    while (ticks_from(start) < 5) {
     }
     serial_close();
     return echoed;
 }
 
 void serial_terminal(int16_t which, uint32_t bits_per_second) {
+    if (!serial_open(which, bits_per_second)) {
+        error_box("No interrupt entry is free for the serial port");
+        return;
+    }
     save_screen();
     draw_window(1, 2, 15, 3, 5, 22, 75, 0);
     set_colours(14, 1);
@@ -143,7 +160,6 @@ void serial_terminal(int16_t which, uint32_t bits_per_second) {
     set_colours(15, 1);
     scr_clear(2);
     scr_set_wrap(1);
-    serial_open(which, bits_per_second);
     char one[2] = {0, 0};
     for (;;) {
         const int16_t b = serial_read();

@@ -19,12 +19,15 @@ namespace {
 char answers[1024];
 uint16_t answers_used;
 
-void note(const char* format, int value, const char* text) {
-    if (answers_used >= sizeof answers - 1) return;
-    const int16_t n = format_text(answers + answers_used,
-                                  static_cast<uint16_t>(sizeof answers - answers_used), format, value, text);
-    if (n > 0) answers_used = static_cast<uint16_t>(answers_used + n);
-    if (answers_used > sizeof answers - 1) answers_used = sizeof answers - 1;
+// Adds a line to the answers; what does not fit is cut.
+[[gnu::format(printf, 1, 2)]] void note(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    // Stores at most the room left but the terminating zero's byte.
+    const uint16_t n = format_text_v(answers + answers_used,
+                                     static_cast<uint16_t>(sizeof answers - answers_used), format, args);
+    va_end(args);
+    answers_used = static_cast<uint16_t>(answers_used + n);
 }
 
 void hold() {
@@ -114,6 +117,10 @@ const char* const main_items[] = {
     "Quit",                    // 17
 };
 constexpr int16_t main_count = 17;
+// Where the MENU command puts its window (count + 5 rows by longest + 8
+// columns) when it fits there.
+constexpr int16_t menu_top = 3;
+constexpr int16_t menu_left = 5;
 struct Field {
     char text[40 + 2];  // edit_field needs its maximum + 2 bytes
 };
@@ -213,12 +220,12 @@ void services_session() {
     write_text(answers);
 }
 
-void services_usage(uint16_t handle) {
-    write_text_to(handle,
-                  "  MENU title entry...          a pop-up menu; prints the chosen entry or 27\n"
-                  "  CRITICAL                     free space on A: via the critical-error handler\n"
-                  "  CRITFRAME function code      enters the critical-error handler as DOS does\n"
-                  "  SERIAL port baud count       echoes count bytes on COM1 or COM2; Esc ends\n");
+void services_usage() {
+    write_text(
+        "  MENU title entry...           a pop-up menu of 1 to 20 entries\n"
+        "  CRITICAL                      free space on A: via the critical-error handler\n"
+        "  CRITFRAME function code       enters the critical-error handler as DOS does\n"
+        "  SERIAL port baud count        echoes count bytes on COM1 or COM2; Esc ends\n");
 }
 
 bool services_command(const CommandLine& line, int& status) {
@@ -233,14 +240,31 @@ bool services_command(const CommandLine& line, int& status) {
             status = refuse_command("MENU takes at most 20 entries");
             return true;
         }
+        const auto count = static_cast<int16_t>(given - 1);
+        uint16_t longest = 0;
+        for (int16_t i = 1; i <= given; ++i) {
+            const uint16_t n = text_length(line.args[i]);
+            if (n > longest) longest = n;
+        }
+        // As far up and left as it must to fit, so that 20 entries and texts
+        // of up to 72 characters fit; a wider one is refused.
+        const int bottom_gap = 25 - (menu_top + count + 4);
+        const int right_gap = 80 - (menu_left + static_cast<int16_t>(longest) + 7);
+        const auto top = static_cast<int16_t>(menu_top + (bottom_gap < 0 ? bottom_gap : 0));
+        const int left_fit = menu_left + (right_gap < 0 ? right_gap : 0);
+        const auto left = static_cast<int16_t>(left_fit < 1 ? 1 : left_fit);
         detect_display();
         read_cursor_shape();
         const TextPosition start = scr_get_text_position();
-        const int16_t result = popup_menu(line.args + 1, static_cast<int16_t>(given - 1), 3, 5, 2, 15, 1, 0,
-                                          14, 15, 1, 0, 3, 10, 0, 1);
+        const int16_t result =
+            popup_menu(line.args + 1, count, top, left, 2, 15, 1, 0, 14, 15, 1, 0, 3, 10, 0, 1);
         scr_set_text_window(1, 1, 25, 80);
         scr_set_text_position(start.row, start.column);
         print_text("%d\n", result);
+        if (result < 0)
+            print_text_to(dos_stderr,
+                          "TKDEMO: MENU refused: a text has %u characters, more than the %u that fit\n",
+                          longest, widest_menu_text);
         status = result < 0 ? 255 : result;
         return true;
     }
@@ -298,11 +322,17 @@ bool services_command(const CommandLine& line, int& status) {
             return true;
         }
         print_text_to(dos_stderr,
-                      "COM%u at %u baud: each of %u bytes is awaited up to %u seconds; Esc ends\n", port,
-                      baud, count, static_cast<uint32_t>(serial_echo_wait_seconds));
-        const uint16_t echoed = serial_echo(static_cast<int16_t>(port), baud, static_cast<uint16_t>(count));
-        print_text("%u bytes echoed\n", echoed);
-        status = echoed == count ? 0 : 1;
+                      "COM%" FORMAT_U32 " at %" FORMAT_U32 " baud: each of %" FORMAT_U32
+                      " bytes is awaited up to %u seconds; Esc ends\n",
+                      port, baud, count, serial_echo_wait_seconds);
+        const int32_t echoed = serial_echo(static_cast<int16_t>(port), baud, static_cast<uint16_t>(count));
+        if (echoed < 0) {
+            print_text_to(dos_stderr, "TKDEMO: COM%" FORMAT_U32 ": no interrupt entry is free\n", port);
+            status = 1;
+            return true;
+        }
+        print_text("%" FORMAT_D32 " bytes echoed\n", echoed);
+        status = static_cast<uint32_t>(echoed) == count ? 0 : 1;
         return true;
     }
     return false;

@@ -18,11 +18,11 @@ void reset_demo_services_state();
 // exit status.
 bool services_command(const CommandLine& line, int& status);
 
-// The usage lines of these commands, on a DOS handle.
-void services_usage(uint16_t handle);
+// The usage lines of these commands, on standard output.
+void services_usage();
 
 // A malformed command line: says on standard error what is wrong (after
-// "TKDEMO: ", format with up to two %s for first and second), then the
-// usage. Returns the exit status for it, 255.
+// "TKDEMO: ", format with up to two %s for first and second), then one line
+// pointing at /?. Returns the exit status for it, 255.
 [[gnu::format(printf, 1, 0)]] int refuse_command(const char* format, const char* first = "",
                                                  const char* second = "");

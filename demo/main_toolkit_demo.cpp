@@ -27,12 +27,16 @@ PC_PROGRAM(toolkit_demo_main, "toolkit_demo",
            "  OPENERR file              open_error_box: waits for Esc\n"
            "  READERR file              read_error_box: waits for Esc\n"
            "  BACKDROP [text back [ch]] fill_screen_with (default 1 7 176)\n"
-           "  MENU title entry...       popup_menu with 1 to 20 entries: the chosen entry,\n"
-           "                            27 for Esc\n"
+           "  MENU title entry...       popup_menu with 1 to 20 entries, texts of up to 72\n"
+           "                            characters, at row 3, column 5 or as far up and\n"
+           "                            left as it must: the chosen entry, 27 for Esc\n"
            "  CRITICAL                  free space on A: through the critical-error handler\n"
            "  CRITFRAME function code   enters the handler as DOS does (hex numbers)\n"
            "  SERIAL port baud count    echoes count bytes on COM1 or COM2; waits up to 3\n"
            "                            seconds for each byte, Esc ends it\n"
            "The result is the exit status; a refused call (-1) and a malformed command\n"
-           "give 255, with the fault on standard error. The command line may hold up to\n"
-           "254 characters here; TKDEMO.COM on DOS gets at most 126 (the command tail).\n")
+           "give 255, with the reason on standard error (and on the emulated screen, as\n"
+           "DOS shows it); a malformed command adds a line pointing at /?, which lists\n"
+           "the commands as TKDEMO.COM does on DOS. The command line may hold up to\n"
+           "254 characters here; TKDEMO.COM on DOS gets at most 126 (the command tail).\n",
+           host::TerminalScreen::alternate)

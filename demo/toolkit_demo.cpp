@@ -84,20 +84,33 @@ bool parse_number(const char* text, int16_t& value) {
     return true;
 }
 
-// The usage, on handle: standard output when asked for, standard error
-// after a fault.
-void print_usage(uint16_t handle) {
-    write_text_to(handle,
-                  "Usage: TKDEMO                 a menu of every dialog, critical errors, serial\n"
-                  "       TKDEMO command [arguments]\n"
-                  "       TKDEMO /?              this text, with what the program is\n"
-                  "  TOUR                         every dialog in turn\n");
-    for (const Command& c : commands) print_text_to(handle, "  %s %s\n", c.name, c.arguments);
-    services_usage(handle);
-    write_text_to(handle,
-                  "Prints the result (and the edited text); the errorlevel is the result,\n"
-                  "255 for a refused call or a malformed command line, 0 after the menu, TOUR\n"
-                  "and /?.\n");
+// The usage for /?: 20 lines, so that it stays on a 25-row screen with the
+// command line above it and the prompt below. The toolkit calls go two to a
+// line.
+void print_usage() {
+    write_text(
+        "Shows the text-window toolkit: framed windows, message boxes, line editors,\n"
+        "questions, a pop-up menu, the critical-error handler and the serial driver.\n"
+        "\n"
+        "TKDEMO              a menu of every dialog, critical errors, serial terminal\n"
+        "TKDEMO TOUR         every dialog in turn\n"
+        "TKDEMO command [arguments]     one toolkit call, for a batch file:\n");
+    constexpr uint16_t second_column = 33;
+    for (int16_t i = 0; i < c_count; i = static_cast<int16_t>(i + 2)) {
+        char line[80];
+        uint16_t n = format_text(line, sizeof line, "  %s %s", commands[i].name, commands[i].arguments);
+        if (i + 1 < c_count) {
+            while (n < second_column - 1) line[n++] = ' ';
+            format_text(line + n, static_cast<uint16_t>(sizeof line - n), "%s %s", commands[i + 1].name,
+                        commands[i + 1].arguments);
+        }
+        print_text("%s\n", line);
+    }
+    services_usage();
+    write_text(
+        "Prints the result (and the edited text); the errorlevel is the result, 255\n"
+        "for a refused call or a malformed command line (the reason on standard\n"
+        "error), 0 after the menu, TOUR and /?.\n");
 }
 
 // The first argument of arg[0..count-1] that is not a whole number, or null.
@@ -115,6 +128,49 @@ void copy_text(char* buffer, uint16_t size, const char* text) {
 }
 
 char field[longest_edit + 2];
+
+// Why the toolkit refused a call (-1), on standard error: the limit that
+// the call's arguments broke, tested in the order the toolkit tests them.
+// text is the question, prompt, message or file name; top and width are
+// the prompts' numbers.
+void explain_refusal(int16_t which, const char* text, int16_t top, int16_t width) {
+    print_text_to(dos_stderr, "TKDEMO: %s refused: ", commands[which].name);
+    // Texts are at most a command line long: an int16_t holds them.
+    const auto length = static_cast<int16_t>(text_length(text));
+    switch (which) {
+        case c_yesno:
+            print_text_to(dos_stderr, "the question has %d characters, more than %d\n", length,
+                          longest_question);
+            break;
+        case c_prompt:
+        case c_keep:
+        case c_promptat:
+            if (width < 0)
+                print_text_to(dos_stderr, "the width is %d, below 0\n", width);
+            else if (length + width > longest_question)
+                print_text_to(dos_stderr, "prompt %d + width %d = %u characters, more than %d\n", length,
+                              width, static_cast<unsigned>(length + width), longest_question);
+            else
+                print_text_to(dos_stderr, "top row %d is outside 1 to 23\n", top);
+            break;
+        case c_openerr:
+        case c_readerr:
+        case c_error:
+        case c_flash:
+        case c_notice:
+        case c_topnotice:
+        case c_wait: {
+            // The file boxes' message is their prefix and the name.
+            const char* prefix = which == c_openerr   ? "Cannot open file: "
+                                 : which == c_readerr ? "Error when reading file: "
+                                                      : "";
+            print_text_to(dos_stderr, "the message has %d characters, more than %d\n",
+                          static_cast<int16_t>(text_length(prefix)) + length, int{longest_message});
+            break;
+        }
+        default: write_text_to(dos_stderr, "its arguments are out of range\n"); break;
+    }
+}
 
 int run_command(const CommandLine& line) {
     int16_t which = 0;
@@ -196,6 +252,8 @@ int run_command(const CommandLine& line) {
     restore_cursor();
 
     print_text("%d\n", result);
+    if (result == -1)
+        explain_refusal(which, which == c_promptat ? arg[1] : text, n1, which == c_promptat ? n2 : n1);
     if (commands[which].report == Report::with_text && result != -1) print_text("%s\n", edit_buffer);
     if (commands[which].report == Report::with_field) print_text("%s\n", field);
     return result < 0 ? usage_status : (result & 0xFF);
@@ -289,8 +347,7 @@ void tour() {
 int refuse_command(const char* format, const char* first, const char* second) {
     write_text_to(dos_stderr, "TKDEMO: ");
     print_text_to(dos_stderr, format, first, second);
-    write_text_to(dos_stderr, "\n");
-    print_usage(dos_stderr);
+    write_text_to(dos_stderr, "\nTKDEMO /? lists the commands and their arguments.\n");
     return usage_status;
 }
 
@@ -308,11 +365,7 @@ int toolkit_demo_main() {
         return 0;
     }
     if (same_word(line.args[0], "/?")) {
-        write_text(
-            "Shows the text-window toolkit: framed windows, message boxes, line editors,\n"
-            "questions, a pop-up menu, the critical-error handler and the serial driver.\n"
-            "A command runs one toolkit call for a batch file and prints its result.\n\n");
-        print_usage(dos_stdout);
+        print_usage();
         return 0;
     }
     if (same_word(line.args[0], "TOUR")) {

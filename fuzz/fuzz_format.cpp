@@ -15,9 +15,11 @@ namespace {
 constexpr size_t max_arguments = 5;
 
 struct Argument {
-    char kind;  // 'i' int, 'u' unsigned, 's' string
+    char kind;  // 'i' int, 'u' unsigned, 'l' long, 'L' unsigned long, 's' string
     int i = 0;
     unsigned u = 0;
+    long l = 0;
+    unsigned long ul = 0;
     const char* s = nullptr;
 };
 
@@ -28,8 +30,8 @@ struct Argument {
 #pragma GCC diagnostic ignored "-Wformat-security"
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <class... Passed>
-int16_t call(char* buffer, uint16_t size, const char* format, const std::vector<Argument>& args, size_t next,
-             Passed... passed) {
+uint16_t call(char* buffer, uint16_t size, const char* format, const std::vector<Argument>& args, size_t next,
+              Passed... passed) {
     if constexpr (sizeof...(Passed) == max_arguments) {
         return format_text(buffer, size, format, passed...);
     } else {
@@ -38,13 +40,15 @@ int16_t call(char* buffer, uint16_t size, const char* format, const std::vector<
         switch (a.kind) {
             case 'i': return call(buffer, size, format, args, next + 1, passed..., a.i);
             case 'u': return call(buffer, size, format, args, next + 1, passed..., a.u);
+            case 'l': return call(buffer, size, format, args, next + 1, passed..., a.l);
+            case 'L': return call(buffer, size, format, args, next + 1, passed..., a.ul);
             default: return call(buffer, size, format, args, next + 1, passed..., a.s);
         }
     }
 }
 #pragma GCC diagnostic pop
 
-std::string hex_digits(unsigned v) {
+std::string hex_digits(unsigned long v) {
     std::string s;
     do {
         s.insert(s.begin(), "0123456789abcdef"[v % 16]);
@@ -76,9 +80,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (p + 1 == format.size()) break;  // a lone % at the end is dropped
         const char c = format[++p];
-        if ((c == 'd' || c == 'u' || c == 'x' || c == 'c' || c == 's') && args.size() == max_arguments) {
+        // l is a length only before d, u and x; otherwise an unknown conversion.
+        const bool long_value = c == 'l' && p + 1 < format.size() &&
+                                (format[p + 1] == 'd' || format[p + 1] == 'u' || format[p + 1] == 'x');
+        const char conversion = long_value ? format[p + 1] : c;
+        if ((conversion == 'd' || conversion == 'u' || conversion == 'x' || conversion == 'c' ||
+             conversion == 's') &&
+            args.size() == max_arguments) {
             format.resize(p - 1);  // no more arguments to give: the format ends here
             break;
+        }
+        if (long_value) {
+            ++p;
+            Argument a{conversion == 'd' ? 'l' : 'L'};
+            if (conversion == 'd') {
+                a.l = in.ConsumeIntegral<long>();
+                expected += std::to_string(a.l);
+            } else {
+                a.ul = in.ConsumeIntegral<unsigned long>();
+                expected += conversion == 'u' ? std::to_string(a.ul) : hex_digits(a.ul);
+            }
+            args.push_back(a);
+            continue;
         }
         Argument a{c == 's' ? 's' : (c == 'u' || c == 'x') ? 'u' : 'i'};
         switch (c) {
@@ -115,12 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzz::GuardedBuffer buffer(buffer_size);
     char* target = no_buffer ? nullptr : buffer.data();
-    const int16_t stored = call(target, buffer_size, no_format ? nullptr : format.c_str(), args, 0);
+    const uint16_t stored = call(target, buffer_size, no_format ? nullptr : format.c_str(), args, 0);
     buffer.check_guard("format_text");
 
     const size_t room = buffer_size == 0 ? 0 : buffer_size - 1U;
     const size_t want = (no_buffer || buffer_size == 0) ? 0 : std::min(expected.size(), room);
-    fuzz::check(stored == static_cast<int16_t>(want), [&] {
+    fuzz::check(stored == want, [&] {
         return "returned " + std::to_string(stored) + ", stored should be " + std::to_string(want);
     });
     if (no_buffer || buffer_size == 0) {

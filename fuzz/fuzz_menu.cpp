@@ -6,7 +6,8 @@
 // own allocation of exactly its length plus the terminator, and
 // draw_menu_item's buffers are exactly 4 and 80 bytes, so AddressSanitizer
 // sees any read or write past them. Whatever the input: the menu is refused
-// with -1 exactly as documented and then touches nothing; else it returns an
+// with -1 exactly as documented (a count outside 1 to 20, a string over 79
+// characters, a window off the screen) and then touches nothing; else it returns an
 // entry number or 27, and with save_flag 1 leaves the screen as it was.
 // Nothing outside video memory changes and the cursor stays on the screen.
 #include "fuzz/support.h"
@@ -14,6 +15,7 @@
 #include "platform/screen.h"
 #include "toolkit/menu.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@ struct Entries {
     std::vector<std::unique_ptr<char[]>> strings;
     std::vector<const char*> pointers;
     bool too_long = false;
+    size_t longest = 0;
 
     Entries(FuzzedDataProvider& in, size_t count) {
         for (size_t i = 0; i < count; ++i) {
@@ -34,6 +37,7 @@ struct Entries {
             std::string text = in.ConsumeBytesAsString(length);
             text.resize(std::strlen(text.c_str()));
             if (text.size() > longest_menu_text) too_long = true;
+            longest = std::max(longest, text.size());
             strings.push_back(std::make_unique<char[]>(text.size() + 1));
             std::memcpy(strings.back().get(), text.c_str(), text.size() + 1);
             pointers.push_back(strings.back().get());
@@ -60,7 +64,10 @@ void menu(fuzz::Pc& pc, FuzzedDataProvider& in) {
     Entries items(in, entries);
     fuzz::type_keys(m, keys);
 
-    const bool refused = count < 1 || count > most_menu_entries || items.too_long;
+    // A window that does not lie on the screen is refused too.
+    const bool off_screen =
+        top < 1 || left < 1 || top + count + 4 > 25 || left + static_cast<long>(items.longest) + 7 > 80;
+    const bool refused = count < 1 || count > most_menu_entries || items.too_long || off_screen;
     const std::vector<uint8_t> before = fuzz::text_page(m);
     int16_t result = 0;
     try {
@@ -76,7 +83,7 @@ void menu(fuzz::Pc& pc, FuzzedDataProvider& in) {
     if (refused) {
         fuzz::check(result == -1, [&] {
             return "popup_menu accepted a count of " + std::to_string(count) +
-                   " or a string over 79 characters: " + std::to_string(result);
+                   ", a string over 79 characters or a window off the screen: " + std::to_string(result);
         });
         fuzz::check(fuzz::text_page(m) == before && m.keys_read == 0,
                     "a refused menu touched the screen or keys");

@@ -41,7 +41,7 @@ void open(const Port& p) {
     pc::port_out(static_cast<uint16_t>(p.base + 3), 0x03);
     pc::port_out(static_cast<uint16_t>(p.base + 1), 0x01);
     pc::port_out(static_cast<uint16_t>(p.base + 4), 0x0B);
-    pc::set_interrupt_routine(p.vector, serial_receive_isr);
+    fuzz::check(pc::set_interrupt_routine(p.vector, serial_receive_isr), "the interrupt routine was refused");
     pc::port_out(0x21, static_cast<uint8_t>(pc::port_in(0x21) & ~p.mask_bit));
 }
 
@@ -238,6 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     FuzzedDataProvider in(data + 1, size - 1);
     fuzz::Pc pc;
+    pc.m().set_recording(true);  // checked_write looks at the last port write
     // The selector: 1 is COM1, every other value COM2.
     constexpr int16_t selectors[] = {1, 0, 2, -1, 32767};
     serial_port = selectors[in.ConsumeIntegralInRange<size_t>(0, 4)];

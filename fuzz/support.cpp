@@ -3,6 +3,7 @@
 #include "platform/screen.h"
 #include "tests/program_state.h"
 
+#include <bitset>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,9 +71,6 @@ std::array<bool, emu::Machine::page_count> start_pages{};
 
 Pc::Pc(emu::Config config) : machine_(reset_machine(std::move(config))), attached_(machine_) {
     machine_.set_clock_fixed(12 * 3600.0);
-    machine_.on_call = [this](const emu::CallRecord& c) {
-        if (c.number == 0x21 && c.in.ah() == 0x25) vector_set_[c.in.al()] = true;
-    };
     keep_as_start();
     reset_program_state();
 }
@@ -97,6 +95,7 @@ void Pc::keep_as_start() {
 // Pages the machine has not written since its reset are zero, as they were
 // at the start.
 void Pc::check_memory() {
+    const std::bitset<256>& vector_set = machine_.vectors_set;
     const std::vector<uint8_t>& now = std::as_const(machine_).memory();
     constexpr uint32_t page = emu::Machine::page_size;
     for (uint32_t p = 0; p < emu::Machine::page_count; ++p) {
@@ -105,7 +104,7 @@ void Pc::check_memory() {
         if (!machine_.page_written(p) || std::memcmp(&now[begin], &start_image[begin], page) == 0) continue;
         for (uint32_t a = begin; a < begin + page; ++a) {
             if (now[a] == start_image[a]) continue;
-            if (a < 0x400 && vector_set_[a / 4]) continue;
+            if (a < 0x400 && vector_set[a / 4]) continue;
             if (firmware_byte(a)) continue;
             char where[96];
             std::snprintf(where, sizeof where,

@@ -64,7 +64,6 @@ class Pc {
   private:
     emu::Machine& machine_;
     emu::Attach attached_;
-    std::array<bool, 256> vector_set_{};  // by DOS function 25h since the start
 };
 
 // A display kind drawn from the input.

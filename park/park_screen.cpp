@@ -24,6 +24,11 @@ constexpr int16_t notice_row = 6;
 
 constexpr int16_t colour_text = colour::white;
 constexpr int16_t colour_park_line = colour::yellow;
+// A drive that was not parked stands out from the parked ones: light red on
+// a colour display; blinking and bright on a monochrome one, where every
+// bright colour looks the same.
+constexpr int16_t colour_not_parked = colour::light_red;
+constexpr int16_t colour_not_parked_mono = colour::white + colour::blink;
 constexpr int16_t colour_off = colour::white + colour::blink;
 constexpr int16_t colour_closing = colour::light_grey;
 constexpr int16_t colour_border = colour::light_red;
@@ -49,10 +54,11 @@ void report_park(const ParkState& s) {
     if (s.registers.carry != 0) {
         format_text(report_line, sizeof report_line, not_parked_text, hex_digit(s.registers.ah() >> 4U),
                     hex_digit(s.registers.ah() & 0xFU));
+        set_text_colour(mono_display == 1 ? colour_not_parked_mono : colour_not_parked);
     } else {
-        format_text(report_line, sizeof report_line, "Parked at track %d", s.cylinder);
+        format_text(report_line, sizeof report_line, "Parked at track %u", s.cylinder);
+        set_text_colour(colour_park_line);
     }
-    set_text_colour(colour_park_line);
     write_at(s.report_row, static_cast<int16_t>(s.report_column + 8), report_line);
     set_text_colour(colour_text);
 }

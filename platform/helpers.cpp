@@ -15,8 +15,17 @@ void put(char c) {
     if (out_next < out_last) *out_next++ = c;
 }
 
-void put_unsigned(uint32_t value, uint8_t base) {
-    const uint32_t higher = value / base;
+// The bytes from first to last in one buffer, as an unsigned difference of
+// addresses: 32,768 bytes and more are a difference that a 16-bit ptrdiff_t
+// does not hold.
+uint16_t bytes_between(const char* first, const char* last) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(last) - reinterpret_cast<uintptr_t>(first));
+}
+
+// unsigned long: 32 bits on DOS (every %d, %u, %x and their l forms), 64 on
+// Linux (where %lu may be given an unsigned long of more than 32 bits).
+void put_unsigned(unsigned long value, uint8_t base) {
+    const unsigned long higher = value / base;
     const auto d = static_cast<uint8_t>(value % base);
     if (higher != 0) put_unsigned(higher, base);
     put(hex_digit(d, 'a'));
@@ -29,7 +38,7 @@ void reset_helpers_state() {
     out_last = nullptr;
 }
 
-int16_t format_text_v(char* buffer, uint16_t size, const char* format, va_list args) {
+uint16_t format_text_v(char* buffer, uint16_t size, const char* format, va_list args) {
     if (buffer == nullptr) return 0;
     out_next = buffer;
     out_last = size != 0 ? buffer + size - 1 : buffer;
@@ -38,17 +47,26 @@ int16_t format_text_v(char* buffer, uint16_t size, const char* format, va_list a
         if (c == '%') {
             c = *++p;
             if (c == '\0') break;  // a lone % at the end is dropped
+            // l before d, u or x: a long or an unsigned long. Elsewhere the
+            // l is an unknown conversion, shown as it stands.
+            bool long_value = false;
+            if (c == 'l' && (p[1] == 'd' || p[1] == 'u' || p[1] == 'x')) {
+                long_value = true;
+                c = *++p;
+            }
             if (c == 'd' || c == 'u' || c == 'x') {
-                uint32_t value;
-                if (c == 'd') {
-                    const int v = va_arg(args, int);
-                    value = static_cast<uint32_t>(v);
-                    if (v < 0) {
-                        put('-');
-                        value = 0U - value;
-                    }
-                } else {
-                    value = va_arg(args, unsigned);
+                // Each read as the type it was passed as; a signed value is
+                // shown from its two's complement.
+                unsigned long value;
+                if (long_value)
+                    value = c == 'd' ? static_cast<unsigned long>(va_arg(args, long))
+                                     : va_arg(args, unsigned long);
+                else
+                    value = c == 'd' ? static_cast<unsigned long>(long{va_arg(args, int)})
+                                     : va_arg(args, unsigned);
+                if (c == 'd' && static_cast<long>(value) < 0) {
+                    put('-');
+                    value = 0UL - value;
                 }
                 put_unsigned(value, c == 'x' ? 16 : 10);
                 continue;
@@ -65,13 +83,13 @@ int16_t format_text_v(char* buffer, uint16_t size, const char* format, va_list a
         put(c);
     }
     if (size != 0) *out_next = '\0';
-    return static_cast<int16_t>(out_next - buffer);
+    return bytes_between(buffer, out_next);
 }
 
-int16_t format_text(char* buffer, uint16_t size, const char* format, ...) {
+uint16_t format_text(char* buffer, uint16_t size, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int16_t n = format_text_v(buffer, size, format, args);
+    const uint16_t n = format_text_v(buffer, size, format, args);
     va_end(args);
     return n;
 }
@@ -97,7 +115,7 @@ void write_text_to(uint16_t handle, const char* text) {
     const char* run = text;
     for (const char* p = text;; ++p) {
         if (*p == '\n' || *p == '\0') {
-            if (p != run) pc::dos_write(handle, run, static_cast<uint16_t>(p - run));
+            if (p != run) pc::dos_write(handle, run, bytes_between(run, p));
             if (*p == '\0') break;
             pc::dos_write(handle, "\r\n", 2);
             run = p + 1;
@@ -131,4 +149,22 @@ void print_text_to(uint16_t handle, const char* format, ...) {
     va_start(args, format);
     print_text_v(handle, format, args);
     va_end(args);
+}
+
+uint32_t read_tick_count() {
+    constexpr uint16_t bios_data_segment = 0x40;
+    constexpr uint16_t tick_count_low = 0x6C;
+    constexpr uint16_t tick_count_high = 0x6E;
+    uint16_t high = pc::peek_word(bios_data_segment, tick_count_high);
+    for (;;) {
+        const uint16_t low = pc::peek_word(bios_data_segment, tick_count_low);
+        const uint16_t again = pc::peek_word(bios_data_segment, tick_count_high);
+        if (again == high) return (static_cast<uint32_t>(high) << 16U) | low;
+        high = again;
+    }
+}
+
+uint32_t ticks_since(uint32_t then, uint32_t now) {
+    constexpr uint32_t ticks_per_day = 0x1800B0;
+    return now >= then ? now - then : now + ticks_per_day - then;
 }

@@ -45,7 +45,9 @@ struct RegisterBlock {
     static constexpr uint8_t high(uint16_t w) { return static_cast<uint8_t>(w >> 8U); }
     static constexpr void set_low(uint16_t& w, uint8_t v) { w = static_cast<uint16_t>((w & 0xFF00U) | v); }
     static constexpr void set_high(uint16_t& w, uint8_t v) {
-        w = static_cast<uint16_t>((w & 0x00FFU) | static_cast<uint16_t>(v << 8U));
+        // Shifted as an unsigned: a uint8_t alone would become an int, and
+        // 80h << 8 does not fit a 16-bit one.
+        w = static_cast<uint16_t>((w & 0x00FFU) | (static_cast<unsigned>(v) << 8U));
     }
 };
 
@@ -115,8 +117,16 @@ void set_interrupt_vector(uint8_t number, FarPointer vector);
 // sets the program's data segment and a stack of its own, calls routine,
 // restores the registers and returns from the interrupt. The routine starts
 // with interrupts disabled, as the processor enters it, and may enable them.
+//
+// There are interrupt_routine_slots entries, one per routine for the whole
+// run: installing a routine again (on any vector) reuses its entry, and an
+// entry is never given back. When every entry belongs to another routine
+// the call is refused: it returns false and leaves the vector as it was
+// (no routine installed before is displaced). True when the vector now
+// points to the routine's entry.
 using InterruptRoutine = void (*)();
-void set_interrupt_routine(uint8_t number, InterruptRoutine routine);
+inline constexpr uint8_t interrupt_routine_slots = 4;
+[[nodiscard]] bool set_interrupt_routine(uint8_t number, InterruptRoutine routine);
 
 // The DOS critical-error hook. set_critical_error_handler points vector 24h
 // (DOS function 25h) to an entry that saves the registers and calls handler
@@ -174,15 +184,23 @@ inline constexpr uint8_t longest_command_tail = 254;
 // program with its result; on Linux a host main sets up the emulated PC from
 // the command line, then does the same. help, which may be left out, is the
 // program's own part of the Linux --help text: its usage line, what it does,
-// its arguments. The DOS build leaves it out.
+// its arguments. After it, a program may name where the Linux terminal shows
+// its screen (host::TerminalScreen, normal when left out). The DOS build
+// leaves both out.
 using ProgramEntry = int (*)();
 #if defined(PC_TARGET_DOS)
 #define PC_PROGRAM(entry, name, ...) \
     extern "C" int program_main() { return (entry)(); }
 #else
 namespace host {
-int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help = nullptr);
-}
+// normal: the screen is drawn on the terminal's normal screen and its last
+// frame stays there, as on DOS. alternate: on the terminal's alternate screen,
+// which gives the terminal back as it was at the end, as the dialog programs
+// of shell scripts do.
+enum class TerminalScreen : unsigned char { normal, alternate };
+int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help = nullptr,
+                TerminalScreen screen = TerminalScreen::normal);
+}  // namespace host
 #define PC_PROGRAM(entry, name, ...)                                                     \
     int main(int argc, char** argv) {                                                    \
         return host::run_program(argc, argv, (entry), (name)__VA_OPT__(, ) __VA_ARGS__); \

@@ -60,13 +60,22 @@ uint8_t attribute() {
     return static_cast<uint8_t>(blink | ((back_colour & 7) << 4U) | fg);
 }
 
+// A character cell: the character in the low byte, the attribute in the
+// high one. The attribute is shifted as an unsigned: as a uint8_t it would
+// become an int, which is 16 bits on DOS, where 80h << 8 (blinking or a
+// bright background) does not fit it.
+constexpr uint16_t cell(uint8_t character, uint8_t attr) {
+    return static_cast<uint16_t>(character | (static_cast<unsigned>(attr) << 8U));
+}
+static_assert(cell(' ', 0x8F) == 0x8F20 && cell(0xB0, 0xFF) == 0xFFB0, "attributes from 80h up");
+
 uint16_t cell_offset(int16_t row, int16_t column) {
     return static_cast<uint16_t>(2 * (screen_columns * (row - 1) + column - 1));
 }
 
 void fill_row(int16_t row, int16_t left, int16_t right, uint8_t attr) {
     for (int16_t c = left; c <= right; ++c)
-        pc::poke_word(video_segment, cell_offset(row, c), static_cast<uint16_t>(' ' | (attr << 8U)));
+        pc::poke_word(video_segment, cell_offset(row, c), cell(' ', attr));
 }
 
 // Moves the window's rows up one and blanks its last row.
@@ -217,7 +226,7 @@ void scr_out_text(const char* text) {
     for (const char* p = text; *p != '\0'; ++p) {
         if (past_edge) continue;
         pc::poke_word(video_segment, cell_offset(cursor_row, cursor_column),
-                      static_cast<uint16_t>(static_cast<uint8_t>(*p) | (attr << 8U)));
+                      cell(static_cast<uint8_t>(*p), attr));
         if (cursor_column < window.right) {
             ++cursor_column;
         } else if (!wrap) {

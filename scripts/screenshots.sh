@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Makes the README's pictures with --screenshot, so that they show what the
-# programs draw now: park_screen on a VGA and on a Hercules card, a message
-# box and the demo's menu.
+# Makes the documentation's pictures with --screenshot, so that they show
+# what the programs draw now: park_screen on a VGA and on a Hercules card, and
+# with drives that were not parked, a message box and the demo's menu.
 # Usage: scripts/screenshots.sh [--bin DIR] [OUTDIR]   (default docs/images;
 # with --bin, the programs built in DIR are used as they are)
 set -euo pipefail
@@ -33,6 +33,9 @@ shot() {  # file program option...
 
 shot park_screen_vga.png park_screen --keys x
 shot park_screen_hercules.png park_screen --keys x --display hercules
+# Seeks refused (as DOSBox's firmware refuses them): the lines that say so
+# stand out, with the prompt still waiting for its key.
+shot park_screen_not_parked.png park_screen --keys '' --firmware dosbox
 shot message_box.png toolkit_demo --keys '{Down}{Down}{Down}{Enter}'
 shot menu.png toolkit_demo --keys '{Down}{Down}{Down}{Down}{Down}{Down}'
 # docs/toolkit.md: a notice that stays, a yes/no question and a prompt

@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint16_t data_register = 0;
 constexpr uint16_t line_status_register = 5;
+constexpr uint8_t data_ready = 0x01;
 constexpr uint8_t line_errors = 0x0E;  // overrun, parity and framing error
 constexpr uint8_t transmitter_empty = 0x20;
 constexpr uint16_t pic_command = 0x20;
@@ -38,20 +39,28 @@ uint16_t serial_base() { return serial_port == 1 ? com1_base : com2_base; }
 void serial_receive_isr() {
     pc::enable_interrupts();
     const uint16_t base = serial_base();
-    // The status first: its error bits describe the byte in the data register.
+    // The status first: it says whether a byte is there at all (an
+    // interrupt another device on the line raised, or a spurious one, finds
+    // none), and its error bits describe that byte.
     const uint8_t status = pc::port_in(static_cast<uint16_t>(base + line_status_register));
-    const uint8_t byte = pc::port_in(static_cast<uint16_t>(base + data_register));
-    pc::disable_interrupts();
-    if ((status & line_errors) != 0) count(serial_line_errors);
-    auto next = static_cast<uint16_t>(serial_head + 1);
-    if (next == serial_ring_size) next = 0;
-    if (next == serial_tail) {
-        count(serial_overruns);  // full: the 4095 waiting bytes stay
-    } else {
-        serial_ring[serial_head] = byte;
-        serial_head = next;
+    if ((status & data_ready) != 0) {
+        const uint8_t byte = pc::port_in(static_cast<uint16_t>(base + data_register));
+        pc::disable_interrupts();
+        if ((status & line_errors) != 0) count(serial_line_errors);
+        auto next = static_cast<uint16_t>(serial_head + 1);
+        if (next == serial_ring_size) next = 0;
+        if (next == serial_tail) {
+            count(serial_overruns);  // full: the 4095 waiting bytes stay
+        } else {
+            serial_ring[serial_head] = byte;
+            serial_head = next;
+        }
     }
-    pc::enable_interrupts();
+    // The end of interrupt with interrupts disabled, which they stay until
+    // the entry's return from the interrupt: the line's next interrupt waits
+    // for that return instead of nesting here, a frame of the routine's
+    // stack deeper for each byte of a line as fast as the routine.
+    pc::disable_interrupts();
     pc::port_out(pic_command, end_of_interrupt);
 }
 

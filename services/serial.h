@@ -38,9 +38,12 @@ extern uint16_t serial_line_errors;  // bytes received with a UART line error
 // Base port of the UART that serial_port selects.
 uint16_t serial_base();
 
-// The hardware interrupt routine: one read of the line status and one of the
-// data register, the byte into the ring (or counted as dropped), end of
-// interrupt to the interrupt controller. Installed with
+// The hardware interrupt routine: one read of the line status and, when it
+// shows a byte received, one of the data register and the byte into the
+// ring (or counted as dropped); then end of interrupt to the interrupt
+// controller, with interrupts disabled: the routine returns with them
+// disabled and the entry's return from the interrupt enables them again,
+// so that the next interrupt does not nest inside this one. Installed with
 // pc::set_interrupt_routine, whose entry saves and restores the registers.
 void serial_receive_isr();
 

@@ -1,5 +1,6 @@
 #include "services/toolkit.h"
 
+#include "platform/helpers.h"
 #include "platform/screen.h"
 #include "services/keyboard.h"
 #include "toolkit/colours.h"
@@ -11,55 +12,33 @@ uint16_t delay_unit = 0;
 
 namespace {
 
-constexpr uint16_t bios_data_segment = 0x40;
-constexpr uint16_t tick_count_low = 0x6C;
-constexpr uint16_t tick_count_high = 0x6E;
 constexpr uint8_t drive_not_ready = 2;
 constexpr uint16_t passes_per_unit = 104;
 
-struct Ticks {
-    uint16_t low;
-    uint16_t high;
-};
-
-Ticks read_ticks() {
-    return {pc::peek_word(bios_data_segment, tick_count_low),
-            pc::peek_word(bios_data_segment, tick_count_high)};
-}
-
-// a < b as unsigned 32-bit numbers, high words first.
-bool below(Ticks a, Ticks b) { return a.high < b.high || (a.high == b.high && a.low < b.low); }
-
 // The count runs from 0 to 1800AFh in a day.
-constexpr Ticks last_tick_of_day{0x00AF, 0x0018};
+constexpr uint32_t last_tick_of_day = 0x1800AF;
 
 }  // namespace
 
 void calibrate_delay() {
     delay_unit = 0;
-    const Ticks start = read_ticks();
-    Ticks now = start;
-    while (now.low == start.low && now.high == start.high) now = read_ticks();
+    const uint32_t start = read_tick_count();
+    while (read_tick_count() == start) {
+    }
     // The window: from the count read after the edge through the tick two
     // later.
-    const Ticks edge = read_ticks();
-    Ticks limit = edge;
-    limit.low = static_cast<uint16_t>(limit.low + 2);
-    if (limit.low < 2) limit.high = static_cast<uint16_t>(limit.high + 1);
-    if (below(limit, last_tick_of_day)) {
-        for (;;) {
-            now = read_ticks();
-            if (below(limit, now)) break;
-            ++delay_unit;
-        }
+    const uint32_t edge = read_tick_count();
+    const uint32_t limit = edge + 2;
+    if (limit < last_tick_of_day) {
+        while (read_tick_count() <= limit) ++delay_unit;
     } else {
         // The count restarts at 0 after the last tick of the day, so it
         // never passes a limit this late: this window also ends when the
         // count falls below its start. (A BIOS that lets the count run on
         // past midnight ends it at limit.)
         for (;;) {
-            now = read_ticks();
-            if (below(limit, now) || below(now, edge)) break;
+            const uint32_t now = read_tick_count();
+            if (now > limit || now < edge) break;
             ++delay_unit;
         }
     }

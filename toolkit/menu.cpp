@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint16_t first_buffer_size = 4;
 constexpr uint16_t rest_buffer_size = 80;
+constexpr int32_t screen_rows = 25;
+constexpr int32_t screen_columns = 80;
 
 const char* text_of(const char* s) { return s == nullptr ? "" : s; }
 
@@ -68,7 +70,8 @@ int16_t popup_menu(const char* const* items, int16_t count, int16_t top, int16_t
         bar_back_colour = 7;
     }
     // The buffers and the hot-key table have room for 20 entries of up to
-    // 79 characters: anything beyond is refused before anything is drawn.
+    // 79 characters: anything beyond is refused before anything is drawn
+    // (on the screen only 72 fit, see below).
     if (items == nullptr || count < 1 || count > most_menu_entries) return -1;
     uint16_t longest = 0;
     for (int16_t i = 0; i <= count; ++i) {
@@ -76,6 +79,12 @@ int16_t popup_menu(const char* const* items, int16_t count, int16_t top, int16_t
         if (n > longest_menu_text) return -1;
         if (n > longest) longest = n;
     }
+    // A window off the screen is refused before anything is touched: the
+    // frame would not be drawn, and the title and entries would land in
+    // whatever text window is in force.
+    const int32_t bottom = int32_t{top} + count + 4;
+    const int32_t right = int32_t{left} + longest + 7;
+    if (top < 1 || left < 1 || bottom > screen_rows || right > screen_columns) return -1;
 
     int8_t hot_keys[most_menu_entries];
     char first[first_buffer_size] = {};
@@ -86,8 +95,12 @@ int16_t popup_menu(const char* const* items, int16_t count, int16_t top, int16_t
 
     if (save_flag == 1) save_screen();
     hide_cursor();
+    // The far edges in 32 bits: top and left are the caller's, and near 32767
+    // the sums would overflow a 16-bit int. Out of the screen, draw_window
+    // refuses them.
     draw_window(menu_back_colour, shadow_type, border_colour, top, left,
-                static_cast<int16_t>(top + count + 4), static_cast<int16_t>(left + longest + 7), explode);
+                static_cast<int16_t>(int32_t{top} + count + 4),
+                static_cast<int16_t>(int32_t{left} + longest + 7), explode);
     set_colours(title_colour, menu_back_colour);
     const char* title = text_of(items[0]);
     const uint16_t title_length = bounded_length(title, longest_menu_text);

@@ -88,8 +88,9 @@ void list_disks() {
         // Capacity in tenths of a MiB: sectors of 512 bytes, 2 per KiB.
         const uint32_t kib = uint32_t{g.cylinders} * g.heads * g.sectors / 2U;
         const uint32_t tenths = kib * 10U / 1024U;
-        format_text(line, sizeof line, "Drive %xh  %u/%u/%u  %u.%u MiB", first_drive + i, g.cylinders,
-                    g.heads, g.sectors, tenths / 10U, tenths % 10U);
+        format_text(line, sizeof line, "Drive %xh  %u/%u/%u  %" FORMAT_U32 ".%" FORMAT_U32 " MiB",
+                    static_cast<uint16_t>(first_drive + i), g.cylinders, g.heads, g.sectors, tenths / 10U,
+                    tenths % 10U);
         write_at(static_cast<int16_t>(3 + i), 3, colour::white, line);
     }
 }

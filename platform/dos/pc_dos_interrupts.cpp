@@ -8,7 +8,7 @@
 
 extern "C" {
 // Read by the entries in isr.S.
-[[gnu::used]] pc::InterruptRoutine pc_irq_routines[4];
+[[gnu::used]] pc::InterruptRoutine pc_irq_routines[pc::interrupt_routine_slots];
 pc::CriticalErrorHandler pc_critical_handler;
 
 // The program is built with -mregparm=3; the assembly passes arguments on
@@ -40,7 +40,8 @@ extern uint16_t pc_critical_frame_ss;
 namespace {
 
 using Entry = void (*)();
-const Entry irq_entries[4] = {pc_irq_entry0, pc_irq_entry1, pc_irq_entry2, pc_irq_entry3};
+const Entry irq_entries[pc::interrupt_routine_slots] = {pc_irq_entry0, pc_irq_entry1, pc_irq_entry2,
+                                                        pc_irq_entry3};
 
 uint16_t offset_of(Entry e) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(e)); }
 
@@ -75,13 +76,17 @@ void set_interrupt_vector(uint8_t number, FarPointer vector) {
         : "memory");
 }
 
-// Each routine gets one of four entries; installing a routine again reuses
-// its entry. A fifth distinct routine takes over the last entry.
-void set_interrupt_routine(uint8_t number, InterruptRoutine routine) {
+// Each routine gets one of the entries; installing a routine again reuses
+// its entry. A routine for which no entry is free is refused.
+bool set_interrupt_routine(uint8_t number, InterruptRoutine routine) {
     size_t slot = 0;
-    while (slot < 3 && pc_irq_routines[slot] != routine && pc_irq_routines[slot] != nullptr) ++slot;
+    while (slot < interrupt_routine_slots && pc_irq_routines[slot] != routine &&
+           pc_irq_routines[slot] != nullptr)
+        ++slot;
+    if (slot == interrupt_routine_slots) return false;
     pc_irq_routines[slot] = routine;  // one 32-bit store: no entry sees half of it
     set_interrupt_vector(number, FarPointer{offset_of(irq_entries[slot]), own_segment()});
+    return true;
 }
 
 void set_critical_error_handler(CriticalErrorHandler handler) {

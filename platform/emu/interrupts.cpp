@@ -4,6 +4,8 @@
 #include "platform/critical_fail.h"
 #include "platform/emu/machine.h"
 
+#include <algorithm>
+
 namespace emu {
 namespace {
 
@@ -65,11 +67,14 @@ void Machine::set_vector(uint8_t number, pc::FarPointer address) {
     write16(4U * number + 2, address.segment);
 }
 
-pc::FarPointer Machine::routine_entry(pc::InterruptRoutine routine) {
+std::optional<pc::FarPointer> Machine::routine_entry(pc::InterruptRoutine routine) {
     size_t index = 0;
     while (index < routines_.size() && routines_[index] != routine) ++index;
-    if (index == routines_.size()) routines_.push_back(routine);
-    return {static_cast<uint16_t>(routine_entry_first + 8U * index), routine_entry_segment};
+    if (index == routines_.size()) {
+        if (routines_.size() == pc::interrupt_routine_slots) return std::nullopt;
+        routines_.push_back(routine);
+    }
+    return pc::FarPointer{static_cast<uint16_t>(routine_entry_first + 8U * index), routine_entry_segment};
 }
 
 // The routine whose entry a vector holds, or null. The entry is found by its
@@ -89,6 +94,7 @@ void Machine::update_irq_lines() {
 }
 
 void Machine::receive_serial(int com_number, uint8_t byte, uint8_t errors) {
+    note_activity();
     com(com_number).receive(byte, errors);
     update_irq_lines();
     take_interrupts();
@@ -96,12 +102,21 @@ void Machine::receive_serial(int com_number, uint8_t byte, uint8_t errors) {
 
 // Enters the program's routine when vector number points to one: the
 // processor pushes the flags, clears IF and enters; IRET puts the flags back.
+// The entry disables interrupts only once the routine has returned: a
+// routine that left them enabled (after its end of interrupt, say) can be
+// interrupted there once more, on its own frame.
 bool Machine::enter_routine(uint8_t number) {
     const pc::InterruptRoutine routine = routine_at(vector(number));
     if (routine == nullptr) return false;
     const bool was = interrupts_enabled;
     interrupts_enabled = false;
+    struct Nesting {
+        int& depth;
+        ~Nesting() { --depth; }
+    } nesting{routine_depth_};
+    deepest_routine_nesting = std::max(deepest_routine_nesting, ++routine_depth_);
     routine();
+    if (interrupts_enabled && pic.any_request()) take_interrupts();
     interrupts_enabled = was;
     return true;
 }
@@ -119,7 +134,7 @@ void Machine::take_interrupts() {
         if (irq < 0) return;
         pic.acknowledge(irq);
         const uint8_t number = pic.vector_for(irq);
-        interrupts_taken.push_back(number);
+        if (recording_) interrupts_taken.push_back(number);
         note_activity();
         run_vector(number);
         update_irq_lines();
@@ -149,6 +164,7 @@ void Machine::poll_links() {
                (u.mcr() & 0x01U) != 0) {
             const std::optional<uint8_t> b = u.link->receive(u.bits_per_second(), u.bits_per_byte());
             if (!b) break;
+            note_activity();
             u.receive(*b);
             update_irq_lines();
             take_interrupts();
@@ -156,10 +172,38 @@ void Machine::poll_links() {
     }
 }
 
+// What the links that could hand the receiver a byte now have to say to a
+// wait: their descriptors, and the time until a byte they hold is due.
+void Machine::link_readiness(std::chrono::nanoseconds& limit, std::vector<int>& descriptors) const {
+    for (const Uart& u : uarts) {
+        if (u.link == nullptr || (u.mcr() & 0x01U) == 0 || (u.holds_byte() && u.link->waits_for_receiver()))
+            continue;
+        const SerialLink::Readiness r = u.link->readiness(u.bits_per_second(), u.bits_per_byte());
+        if (r.descriptor >= 0) descriptors.push_back(r.descriptor);
+        if (r.next_due) limit = std::min(limit, std::max(*r.next_due, std::chrono::nanoseconds{0}));
+    }
+}
+
 void Machine::serve_boundary() {
     if (on_service) on_service();
     if (uarts[0].link != nullptr || uarts[1].link != nullptr) poll_links();
     if (interrupts_enabled && pic.any_request()) take_interrupts();  // mostly nothing to take
+}
+
+// --- Ctrl-Break ---
+
+bool Machine::ctrl_break() {
+    // The program reads keys with functions that DOS does not check for
+    // Ctrl-C (06h, 07h), so the break comes in the key wait: INT 23h is
+    // entered there, at once, whatever the Ctrl-Break checking flag says.
+    for (const uint8_t number : {uint8_t{0x1B}, uint8_t{0x23}}) {
+        if (routine_at(vector(number)) == nullptr) continue;
+        if (recording_) interrupts_taken.push_back(number);
+        note_activity();
+        enter_routine(number);
+        return true;
+    }
+    return false;
 }
 
 // --- critical errors ---

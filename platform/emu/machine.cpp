@@ -1,6 +1,8 @@
 #include "platform/emu/machine.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +155,7 @@ uint8_t Machine::read8(uint32_t address) {
     return memory_[address];
 }
 void Machine::write8(uint32_t address, uint8_t value) {
+    ++events_;
     address &= memory_size - 1U;
     if (address >= 0xB0000U && address < 0xC0000U)
         video_used = true;  // its pages count as written from the start
@@ -176,6 +179,7 @@ void Machine::write16(uint32_t address, uint16_t value) {
 
 void Machine::move_block(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
                          uint16_t count) {
+    ++events_;
     const uint32_t from = linear(from_segment, from_offset);
     const uint32_t to = linear(to_segment, to_offset);
     // A move upwards onto its own source repeats bytes, as the byte-wise
@@ -222,6 +226,13 @@ std::string Machine::text_at(int row, int column, int count) const {
 void Machine::set_clock_fixed(double seconds_since_midnight) {
     clock = [seconds_since_midnight] { return seconds_since_midnight; };
     ticks_started_ = false;
+}
+
+std::chrono::nanoseconds Machine::time_to_next_tick() {
+    const double s = clock();
+    const double next = (std::floor(s * ticks_per_second) + 1.0) / ticks_per_second;
+    const double wait = std::clamp(next - s, 0.0, 1.0 / ticks_per_second);
+    return std::chrono::nanoseconds(static_cast<int64_t>(wait * 1e9));
 }
 
 // The BIOS count follows the clock; when the clock passes midnight the count
@@ -304,19 +315,35 @@ std::vector<CallRecord> Machine::calls_to(uint8_t number) const {
     return out;
 }
 
+void Machine::set_recording(bool on) {
+    recording_ = on;
+    for (Uart& u : uarts) u.record_sent = on;
+}
+
+void Machine::log_call(const CallRecord& record) {
+    if (recording_) calls.push_back(record);
+    if (on_call) on_call(record);
+}
+
 uint16_t Machine::interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out) {
     if (number == 0x10 && !video_query(in)) video_used = true;
+    // The key poll is what a waiting program repeats; anything else is
+    // something done.
+    if (number != 0x21 || in.ax >> 8U != 0x06 || (in.dx & 0xFFU) != 0xFF) ++events_;
     RegisterBlock r = in;
     uint16_t flags = 0x0202;  // interrupts on, reserved bit 1
-    // Log the call before it runs, so that a program that ends inside it
-    // (function 4Ch) still shows the call; the reply is filled in after.
-    calls.push_back(CallRecord{number, in, {}, 0});
-    const size_t index = calls.size() - 1;
+    // Record the call before it runs, so that a program that ends inside it
+    // (function 4Ch) still shows the call, before the calls made inside it;
+    // the reply is filled in after.
+    CallRecord record{number, in, {}, 0};
+    const size_t index = calls.size();
+    if (recording_) calls.push_back(record);
     auto finish = [&] {
         r.carry = (flags & pc::carry_flag) ? 1 : 0;
-        calls[index].out = r;
-        calls[index].flags = flags;
-        if (on_call) on_call(calls[index]);
+        record.out = r;
+        record.flags = flags;
+        if (recording_ && index < calls.size()) calls[index] = record;
+        if (on_call) on_call(record);
         out = r;
     };
     unimplemented_call_ = false;
@@ -334,7 +361,10 @@ uint16_t Machine::interrupt(uint8_t number, const RegisterBlock& in, RegisterBlo
         throw;
     }
     finish();
-    if (unimplemented_call_) unimplemented.push_back(calls[index]);
+    if (unimplemented_call_) {
+        ++unimplemented_calls;
+        if (unimplemented.size() < unimplemented_kept) unimplemented.push_back(record);
+    }
     return flags;
 }
 
@@ -583,6 +613,26 @@ std::optional<uint8_t> Machine::next_key(bool wait) {
     return k;
 }
 
+// Function 06h's poll. One that finds no key, with nothing done since the
+// last one that found none, lets the host wait (idle_wait) until input may
+// have come, up to the next timer tick or the next byte a serial link has
+// due, and looks again.
+std::optional<uint8_t> Machine::poll_key_or_wait() {
+    std::optional<uint8_t> k = next_key(false);
+    if (!k && idle_wait && events_ == events_at_empty_poll_) {
+        std::chrono::nanoseconds limit = time_to_next_tick();
+        std::vector<int> descriptors;
+        if (key_source != nullptr) {
+            if (const int fd = key_source->descriptor(); fd >= 0) descriptors.push_back(fd);
+        }
+        link_readiness(limit, descriptors);
+        idle_wait(limit, descriptors);
+        k = next_key(false);
+    }
+    if (!k) events_at_empty_poll_ = events_;
+    return k;
+}
+
 void Machine::console_output(uint8_t ch) {
     if (ch == 7 && !console_on_screen) ++beeps;  // the teletype counts its own
     const char c = static_cast<char>(ch);
@@ -624,6 +674,7 @@ void Machine::teletype(uint8_t ch) {
 }
 
 uint16_t Machine::dos_write(uint16_t handle, const char* bytes, uint16_t count) {
+    ++events_;
     const bool console = handle == 1 || handle == 2;
     const bool on_screen = console && (console_on_screen || (handle == 2 && error_on_screen));
     if (on_screen)
@@ -644,7 +695,7 @@ void Machine::int21(RegisterBlock& r, uint16_t& flags) {
             break;
         case 0x06:  // direct console I/O: DL=FFh polls, anything else is output
             if (r.dl() == 0xFF) {
-                const std::optional<uint8_t> k = next_key(false);
+                const std::optional<uint8_t> k = poll_key_or_wait();
                 if (k) {
                     r.set_al(*k);
                 } else {
@@ -662,6 +713,7 @@ void Machine::int21(RegisterBlock& r, uint16_t& flags) {
             break;
         case 0x25:  // set vector AL to DS:DX
             set_vector(r.al(), pc::FarPointer{r.dx, ds});
+            vectors_set.set(r.al());
             break;
         case 0x35: {  // get vector AL: ES:BX
             const pc::FarPointer v = vector(r.al());
@@ -670,6 +722,11 @@ void Machine::int21(RegisterBlock& r, uint16_t& flags) {
             break;
         }
         case 0x40: {  // write CX bytes at DS:DX to handle BX
+            if (!handle_open(r.bx)) {
+                r.ax = 0x0006;  // invalid handle
+                flags |= pc::carry_flag;
+                break;
+            }
             std::string bytes(r.cx, '\0');
             for (uint16_t i = 0; i < r.cx; ++i)
                 bytes[i] = static_cast<char>(read8(linear(ds, static_cast<uint16_t>(r.dx + i))));
@@ -713,11 +770,12 @@ uint8_t Machine::port_in(uint16_t port) {
             }
         }
     }
-    port_log.push_back({port, value, false});
+    if (recording_) port_log.push_back({port, value, false});
     return value;
 }
 void Machine::port_out(uint16_t port, uint8_t value) {
-    port_log.push_back({port, value, true});
+    ++events_;
+    if (recording_) port_log.push_back({port, value, true});
     if (port == 0x20 || port == 0x21) pic.write(port, value);
     for (Uart& u : uarts) {
         if (u.owns(port)) {

@@ -11,6 +11,7 @@
 #include "platform/pc.h"
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,7 @@ struct Disk {
     uint8_t sectors = 0;     // 1 to 63
 };
 
-// How the fixed-disk firmware answers INT 13h (see the README's table):
+// How the fixed-disk firmware answers INT 13h (see the table in docs/linux.md):
 // strict, the default: a controller that refuses a seek beyond the landing
 // cylinder; dosbox, seabios, bochs: as those firmwares were measured.
 enum class Firmware : uint8_t { strict, dosbox, seabios, bochs };
@@ -80,6 +81,9 @@ class KeySource {
     virtual std::optional<uint8_t> poll_key() = 0;
     // True when no key will ever come (a headless run whose keys ran out).
     [[nodiscard]] virtual bool exhausted() const { return false; }
+    // A descriptor that turns readable when a key may have come, for a wait
+    // with nothing to do (Machine::idle_wait); -1 when there is none.
+    [[nodiscard]] virtual int descriptor() const { return -1; }
 };
 
 class Machine {
@@ -133,6 +137,7 @@ class Machine {
             read_bytes(segment, offset, to, count);
     }
     void write_block(uint16_t segment, uint16_t offset, const uint8_t* from, uint16_t count) {
+        ++events_;
         const uint32_t start = linear(segment, offset);
         if (contiguous(start, offset, count)) {
             mark_written(start, count);
@@ -157,11 +162,32 @@ class Machine {
     // installed there is entered; any other vector reaches the emulated
     // BIOS or DOS.
     uint16_t interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out);
-    std::vector<CallRecord> calls;                   // every interrupt raised
-    std::vector<CallRecord> unimplemented;           // calls the emulated PC has no answer for
+    std::vector<CallRecord> calls;  // every interrupt raised, while recording
+    // Calls the emulated PC has no answer for: the first ones, always kept
+    // (a test that meets one fails); unimplemented_calls counts them all.
+    static constexpr size_t unimplemented_kept = 64;
+    std::vector<CallRecord> unimplemented;
+    long unimplemented_calls = 0;
     std::function<void(const CallRecord&)> on_call;  // e.g. the trace writer
     [[nodiscard]] std::vector<CallRecord> calls_to(uint8_t number) const;
+    // A call as the program made it: into calls while recording, to on_call.
+    void log_call(const CallRecord& record);
+    // The vectors the program set through DOS function 25h, always kept.
+    std::bitset<256> vectors_set;
 
+    // --- records of what the program did ---
+    // calls, port_log, interrupts_taken and each UART's sent bytes grow with
+    // every call, port access, interrupt and byte, so they are kept only
+    // while recording is on (the unit tests, a fuzz target that looks at
+    // them): a run of the programs keeps none and its memory stays flat
+    // however long the program polls. Off at start.
+    void set_recording(bool on);
+    [[nodiscard]] bool recording() const { return recording_; }
+
+    // DOS's handles open at start: 0-2 the console, 3 AUX, 4 PRN. The
+    // emulated DOS opens no files, so these are all there are.
+    static constexpr uint16_t open_handles = 5;
+    [[nodiscard]] static bool handle_open(uint16_t handle) { return handle < open_handles; }
     uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count);
     // DS and ES of the program's DOS calls, which the register block does not
     // carry: DS:DX of functions 25h and 40h, ES:BX of the reply of 35h.
@@ -198,7 +224,22 @@ class Machine {
     // interrupt in between, is waiting for a key that never comes: after
     // this many seconds it is ended as a key wait would be (KeysExhausted).
     double idle_poll_limit = 5.0;
-    void note_activity() { idle_polling_ = false; }
+    void note_activity() {
+        idle_polling_ = false;
+        ++events_;
+    }
+    // A program that polls for a key and finds none, with nothing done
+    // since its last poll that found none (no interrupt taken, key read,
+    // byte received, memory or port written, output or other firmware
+    // call), spins waiting for something to happen. The host, when it sets
+    // this, blocks there until input may have come (a key, a byte on a
+    // serial link), for at most limit: up to the next timer tick, so that a
+    // program that waits for the tick count sees it when it comes.
+    // descriptors: those that turn readable when a key or a byte the
+    // program can take comes in (KeySource::descriptor,
+    // SerialLink::readiness).
+    std::function<void(std::chrono::nanoseconds limit, const std::vector<int>& descriptors)> idle_wait;
+    [[nodiscard]] std::chrono::nanoseconds time_to_next_tick();
     bool break_checking = true;   // DOS Ctrl-Break flag
     std::string standard_output;  // bytes written to handle 1 (and 2 if no sink)
     // Every DOS write goes here when set, instead of into the string (and
@@ -221,7 +262,7 @@ class Machine {
     // --- ports ---
     uint8_t port_in(uint16_t port);
     void port_out(uint16_t port, uint8_t value);
-    std::vector<PortAccess> port_log;
+    std::vector<PortAccess> port_log;  // while recording
     bool interrupts_enabled = true;
 
     // --- BIOS timer: 0040:006Ch, from clock() seconds since midnight ---
@@ -249,14 +290,22 @@ class Machine {
         return on_service || uarts[0].link != nullptr || uarts[1].link != nullptr ||
                (interrupts_enabled && pic.any_request());
     }
-    std::vector<uint8_t> interrupts_taken;  // vector numbers, in order
-    std::function<void()> on_service;       // tests: runs at every boundary
+    std::vector<uint8_t> interrupts_taken;  // vector numbers, in order, while recording
+    int deepest_routine_nesting = 0;        // program routines running at once, at most
+    // Ctrl-Break on the keyboard: the BIOS raises INT 1Bh; with DOS's own
+    // handler there, DOS raises INT 23h. A routine the program installed at
+    // either vector is entered, and the program goes on: true. false when
+    // neither is hooked: DOS's own INT 23h handler would end the program.
+    bool ctrl_break();
+    std::function<void()> on_service;  // tests: runs at every boundary
 
     // The vector table at 0000:0000.
     [[nodiscard]] pc::FarPointer vector(uint8_t number) const;
     void set_vector(uint8_t number, pc::FarPointer address);
-    // An entry for a program routine: the address the vector gets.
-    pc::FarPointer routine_entry(pc::InterruptRoutine routine);
+    // An entry for a program routine: the address the vector gets. The
+    // routine's own entry when it has one; else a new one, of at most
+    // pc::interrupt_routine_slots, as on DOS: none when all are taken.
+    std::optional<pc::FarPointer> routine_entry(pc::InterruptRoutine routine);
     static constexpr pc::FarPointer bios_iret{0xFF53, 0xF000};     // vectors without a handler
     static constexpr pc::FarPointer bios_irq{0xFEA5, 0xF000};      // IRQ 0-7 at boot: end of interrupt
     static constexpr pc::FarPointer dos_critical{0x0100, 0x00C9};  // DOS's own INT 24h handler
@@ -312,9 +361,11 @@ class Machine {
     void update_irq_lines();
     void take_interrupts();
     void poll_links();
+    void link_readiness(std::chrono::nanoseconds& limit, std::vector<int>& descriptors) const;
     void run_vector(uint8_t number);
     bool enter_routine(uint8_t number);
     void not_implemented() { unimplemented_call_ = true; }
+    std::optional<uint8_t> poll_key_or_wait();
     bool critical_disk_call(RegisterBlock& r, uint16_t& flags);
     void scroll_up(const RegisterBlock& r);
     uint8_t dos_critical_prompt(uint16_t device_word, uint16_t error_word);
@@ -325,12 +376,16 @@ class Machine {
     uint32_t last_ticks_ = 0;
     bool ticks_started_ = false;
     bool idle_polling_ = false;
+    bool recording_ = false;
+    uint64_t events_ = 0;                // things done, for the idle wait
+    uint64_t events_at_empty_poll_ = 0;  // events_ at the last poll that found no key
     std::chrono::steady_clock::time_point idle_since_{};
     bool polling_links_ = false;  // inside service_interrupts' link loop
     // The routines entered through routine_entry addresses, in the order of
-    // their entries (8 bytes apart).
+    // their entries (8 bytes apart), at most pc::interrupt_routine_slots.
     std::vector<pc::InterruptRoutine> routines_;
     [[nodiscard]] pc::InterruptRoutine routine_at(pc::FarPointer entry) const;
+    int routine_depth_ = 0;  // program routines running now
     pc::CriticalErrorHandler critical_handler_ = nullptr;
     int critical_depth_ = 0;
     bool unimplemented_call_ = false;

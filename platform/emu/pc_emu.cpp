@@ -112,10 +112,17 @@ uint16_t dos_write(uint16_t handle, const char* bytes, uint16_t count) {
     r.bx = handle;
     r.cx = count;
     emu::CallRecord record{0x21, r, r, 0x0202};
+    if (!emu::Machine::handle_open(handle)) {
+        // DOS refuses a handle that is not open: carry set, AX = 6.
+        record.out.ax = 0x0006;
+        record.out.carry = 1;
+        record.flags |= carry_flag;
+        m.log_call(record);
+        return 0;
+    }
     m.dos_write(handle, bytes, count);
     record.out.ax = count;
-    m.calls.push_back(record);
-    if (m.on_call) m.on_call(record);
+    m.log_call(record);
     return count;
 }
 

@@ -5,6 +5,8 @@
 #include "platform/emu/machine.h"
 #include "platform/pc.h"
 
+#include <optional>
+
 namespace pc {
 
 FarPointer get_interrupt_vector(uint8_t number) {
@@ -24,8 +26,11 @@ void set_interrupt_vector(uint8_t number, FarPointer vector) {
     m.ds = emu::Machine::psp;
 }
 
-void set_interrupt_routine(uint8_t number, InterruptRoutine routine) {
-    set_interrupt_vector(number, emu::machine().routine_entry(routine));
+bool set_interrupt_routine(uint8_t number, InterruptRoutine routine) {
+    const std::optional<FarPointer> entry = emu::machine().routine_entry(routine);
+    if (!entry) return false;
+    set_interrupt_vector(number, *entry);
+    return true;
 }
 
 void set_critical_error_handler(CriticalErrorHandler handler) {

@@ -59,7 +59,7 @@ void Uart::write(uint16_t port, uint8_t value) {
                 divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00U) | value);
                 return;
             }
-            sent.push_back(value);
+            if (record_sent) sent.push_back(value);
             if ((mcr_ & mcr_loopback) != 0)
                 receive(value);
             else if (link != nullptr)

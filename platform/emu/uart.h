@@ -4,6 +4,7 @@
 // only while OUT2 (bit 3 of the modem control register) is set.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -27,6 +28,15 @@ class SerialLink {
     // reads. False: a real line, whose bytes come when they are due; one that
     // comes before the last was read overruns the receiver.
     [[nodiscard]] virtual bool waits_for_receiver() const { return true; }
+    // For a program that waits with nothing to do (Machine::idle_wait),
+    // asked right before the wait while the port could take a byte: a
+    // descriptor that turns readable when bytes come in (-1: none), and how
+    // long until a byte that is here already is due (none here: nullopt).
+    struct Readiness {
+        int descriptor = -1;
+        std::optional<std::chrono::nanoseconds> next_due;
+    };
+    virtual Readiness readiness(uint32_t /*bits_per_second*/, int /*bits_per_byte*/) { return {}; }
 };
 
 class Uart {
@@ -68,8 +78,9 @@ class Uart {
     [[nodiscard]] uint8_t lcr() const { return lcr_; }
 
     SerialLink* link = nullptr;  // the far end, if connected
-    std::vector<uint8_t> sent;   // every byte written to the transmitter
-    int overruns = 0;            // bytes lost in the receiver
+    std::vector<uint8_t> sent;   // every byte written to the transmitter, while record_sent
+    bool record_sent = false;
+    int overruns = 0;  // bytes lost in the receiver
 
   private:
     [[nodiscard]] uint8_t pending_cause() const;

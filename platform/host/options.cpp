@@ -1,10 +1,13 @@
 #include "platform/host/options.h"
 
+#include "platform/helpers.h"
 #include "platform/host/serial_link.h"
 #include "services/keyboard.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace host {
@@ -80,9 +83,18 @@ constexpr NamedKey named_keys[] = {
     {"Insert", true, key_insert}, {"Delete", true, key_delete},
 };
 
-std::optional<std::string> named_key(const std::string& name) {
+// Key names are case-blind, as the programs' command names are: {enter},
+// {ESC}, {f1}, {alt+x} and {0XFF} are keys too.
+std::string upper_case(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::optional<std::string> named_key(const std::string& given) {
+    const std::string name = upper_case(given);
     for (const NamedKey& k : named_keys) {
-        if (name == k.name) {
+        if (name == upper_case(k.name)) {
             return k.extended ? std::string{'\0', static_cast<char>(k.code)}
                               : std::string(1, static_cast<char>(k.code));
         }
@@ -91,13 +103,12 @@ std::optional<std::string> named_key(const std::string& name) {
         if (const auto n = number_in(name.substr(1), 1, 10))
             return std::string{'\0', static_cast<char>(key_f1 - 1 + *n)};
     }
-    if (name.size() == 5 && name.compare(0, 4, "Alt+") == 0) {
-        char letter = name[4];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    if (name.size() == 5 && name.compare(0, 4, "ALT+") == 0) {
+        const char letter = name[4];
         if (letter >= 'A' && letter <= 'Z')
             return std::string{'\0', static_cast<char>(key_alt_letters[letter - 'A'])};
     }
-    if (name.size() == 4 && (name.compare(0, 2, "0x") == 0 || name.compare(0, 2, "0X") == 0)) {
+    if (name.size() == 4 && name.compare(0, 2, "0X") == 0) {
         if (const auto b = hex_byte(name.substr(2))) return std::string(1, static_cast<char>(*b));
     }
     return std::nullopt;
@@ -192,11 +203,15 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
     bool disks_given = false;
     bool no_disks = false;
     std::vector<emu::Disk> disks;
+    // The options come first: the first word that is not one, and every
+    // word after it, is the program's command line; "--" ends the options
+    // and is dropped, so that a command line may start with "--".
     bool options_done = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (options_done || a.size() < 2 || a.compare(0, 2, "--") != 0) {
             o.arguments.push_back(a);
+            options_done = true;
             continue;
         }
         if (a == "--") {
@@ -339,8 +354,41 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
 
 }  // namespace
 
-std::string usage(const std::string& program_help) {
+namespace {
+
+// Where the screen goes on the terminal, and what Ctrl-C does there.
+std::string terminal_help(TerminalScreen screen) {
+    const std::string where =
+        screen == TerminalScreen::alternate
+            ? "The screen is drawn on the terminal's alternate screen: at the end the\n"
+              "terminal shows again what it showed before, and the program's standard\n"
+              "output follows, as with the dialog programs of shell scripts. A screen the\n"
+              "program leaves without waiting for a key (a notice) is printed below the\n"
+              "command line.\n"
+            : "The screen is drawn on the terminal's normal screen, and its last frame\n"
+              "stays there after the end with the shell prompt below it, as on DOS.\n";
+    return "The terminal:\n" + where +
+           "A terminal that cannot move the cursor (TERM=dumb) is given the rows of the\n"
+           "screen that changed as plain lines whenever the program waits for a key, and\n"
+           "at the end. DOS standard output is on the screen as well, unless it goes to\n"
+           "a file or to /dev/null (as > FILE and > NUL on DOS).\n"
+           "\n"
+           "Ctrl-C at the terminal is the PC's Ctrl-Break: it ends the program with\n"
+           "status 130 and the terminal given back, as SIGINT does, unless the program\n"
+           "has hooked INT 1Bh or INT 23h, whose routine it then reaches. The byte 3\n"
+           "itself (Ctrl-C as a key) comes from --keys {0x03}, or from standard input\n"
+           "in a headless run.\n"
+           "\n";
+}
+
+}  // namespace
+
+std::string usage(const std::string& program_help, TerminalScreen screen) {
     return program_help +
+           "\n"
+           "Options come first: they end at the first word that is not an option, or at\n"
+           "--, which is dropped; every word after that is the program's command line,\n"
+           "also one that starts with --.\n"
            "\n"
            "Machine options (the emulated PC the program runs on):\n"
            "  --disk C:H:S        add a fixed disk: C cylinders (1-65535), H heads (1-256),\n"
@@ -355,7 +403,8 @@ std::string usage(const std::string& program_help) {
            "  --keys SCRIPT       keys typed before any from the terminal: characters,\n"
            "                      {Enter} {Esc} {Tab} {Backspace} {Up} {Down} {Left} {Right}\n"
            "                      {Home} {End} {PgUp} {PgDn} {Insert} {Delete} {F1}-{F10}\n"
-           "                      {Alt+A}-{Alt+Z} {0xNN} (a raw byte) and {{ for {\n"
+           "                      {Alt+A}-{Alt+Z} {0xNN} (a raw byte) and {{ for {; the\n"
+           "                      names in any case ({enter}, {ESC})\n"
            "  --serial1 LINK      connect COM1 (3F8h, IRQ4): tcp:PORT is a peer listening\n"
            "                      on 127.0.0.1:PORT; file:IN[,OUT] receives the bytes of IN\n"
            "                      (and writes what is sent to OUT)\n"
@@ -380,24 +429,46 @@ std::string usage(const std::string& program_help) {
            "                      its 8 x 16 PSF font (default: default8x16.psf.gz of\n"
            "                      Debian's console-data)\n"
            "  --help, --version   this text; the version\n"
-           "\n"
+           "\n" +
+           terminal_help(screen) +
            "Exit status: the program's own (its errorlevel), unless the tool ends the run:\n"
            "  124     a headless run waits for a key and none is left\n"
            "  125     the tool failed: a malformed option, a file of --screen-dump,\n"
            "          --screen-text, --trace or --screenshot that cannot be written or\n"
            "          a screenshot font that cannot be read (found before the program\n"
-           "          runs), standard output that could not be written\n"
+           "          runs), an output that could not all be written (standard\n"
+           "          output, those files, a serial link's OUT)\n"
            "  128+N   ended by signal N: 129 SIGHUP, 130 SIGINT (Ctrl-C), 143 SIGTERM\n";
 }
 
+// Put together by hand: a trace can take millions of lines, and a
+// formatted print of 14 fields costs several times the call it records.
 std::string trace_line(const emu::CallRecord& c) {
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "INT %02X AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X -> "
-                  "AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X CF=%u",
-                  c.number, c.in.ax, c.in.bx, c.in.cx, c.in.dx, c.in.si, c.in.di, c.out.ax, c.out.bx,
-                  c.out.cx, c.out.dx, c.out.si, c.out.di, static_cast<unsigned>(c.out.carry));
-    return line;
+    char line[128];
+    char* p = line;
+    auto text = [&p](const char* t) {
+        while (*t != '\0') *p++ = *t++;
+    };
+    auto hex = [&p](unsigned value, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *p++ = hex_digit((value >> shift) & 0xFU);
+    };
+    auto registers = [&](const RegisterBlock& r) {
+        const std::pair<const char*, uint16_t> fields[] = {{"AX=", r.ax},  {" BX=", r.bx}, {" CX=", r.cx},
+                                                           {" DX=", r.dx}, {" SI=", r.si}, {" DI=", r.di}};
+        for (const auto& [name, value] : fields) {
+            text(name);
+            hex(value, 4);
+        }
+    };
+    text("INT ");
+    hex(c.number, 2);
+    text(" ");
+    registers(c.in);
+    text(" -> ");
+    registers(c.out);
+    text(" CF=");
+    p = std::to_chars(p, line + sizeof line, c.out.carry).ptr;
+    return {line, static_cast<size_t>(p - line)};
 }
 
 }  // namespace host

@@ -42,8 +42,9 @@ inline constexpr int status_no_keys = 124;      // a headless run waits for a ke
 inline constexpr int status_signal_base = 128;  // ended by signal n: 128 + n
 
 // The --help text: the program's own (what it does, its arguments), then the
-// machine options and the exit statuses.
-std::string usage(const std::string& program_help);
+// machine options, the terminal (where the screen is drawn) and the exit
+// statuses.
+std::string usage(const std::string& program_help, TerminalScreen screen = TerminalScreen::normal);
 
 // One trace line for a firmware interrupt.
 std::string trace_line(const emu::CallRecord& call);

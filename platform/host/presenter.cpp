@@ -45,7 +45,7 @@ constexpr auto poll_refresh_interval = std::chrono::milliseconds(40);
 
 volatile sig_atomic_t stop_signal = 0;      // SIGINT, SIGTERM or SIGHUP seen
 volatile sig_atomic_t terminal_active = 0;  // curses owns the terminal
-char restore_bytes[512];                    // sgr0, op, cnorm, rmkx
+char restore_bytes[512];                    // sgr0, op, cnorm, rmkx, rmcup
 size_t restore_length = 0;
 int terminal_out = 1;  // where the restore bytes go
 int terminal_in = 0;   // whose modes are put back
@@ -136,7 +136,8 @@ std::string capability(const char* name) {
 
 void prepare_restore_bytes() {
     std::string s;
-    for (const char* name : {"sgr0", "op", "cnorm", "rmkx"}) s += capability(name);
+    // rmcup is blanked where the frames are drawn on the normal screen.
+    for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) s += capability(name);
     s += "\r\n";
     restore_length = std::min(s.size(), sizeof restore_bytes);
     std::memcpy(restore_bytes, s.data(), restore_length);
@@ -171,6 +172,31 @@ void install_handlers() {
 void remove_handlers() {
     for (int sig : stop_signals) ::sigaction(sig, &previous_actions[static_cast<size_t>(sig)], nullptr);
     for (int sig : crash_signals) ::sigaction(sig, &previous_actions[static_cast<size_t>(sig)], nullptr);
+}
+
+// From here on every way out gives the terminal back (restore_terminal_now):
+// the signals, and the ways out that raise none, exit() from anywhere and a
+// sanitizer's report.
+void guard_terminal() {
+    terminal_active = 1;
+    install_handlers();
+    static const bool hooked = [] {
+        std::atexit(restore_at_exit);
+        if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(restore_at_exit);
+        return true;
+    }();
+    (void)hooked;
+}
+
+void check_stop_signal() {
+    if (stop_signal != 0) throw Interrupted{stop_signal, signal_name(stop_signal)};
+}
+
+// Ctrl-C typed at the terminal is the PC's Ctrl-Break: it reaches the
+// program's handler where it has one, and otherwise ends the program as
+// SIGINT does, whatever the program was waiting for.
+void ctrl_c(emu::Machine& machine) {
+    if (!machine.ctrl_break()) throw Interrupted{SIGINT, "Ctrl-C"};
 }
 
 bool utf8_locale() {
@@ -274,8 +300,9 @@ class TerminalPresenter final : public Presenter {
     // for them, closed at the end (-1: none). colours: what the terminal
     // description says, for a final frame printed without curses ever
     // having started.
-    TerminalPresenter(emu::Machine& machine, int in, int out, int own_fd, int colours)
+    TerminalPresenter(emu::Machine& machine, TerminalScreen screen, int in, int out, int own_fd, int colours)
         : machine_(machine),
+          alternate_(screen == TerminalScreen::alternate),
           in_fd_(in),
           out_fd_(out),
           own_fd_(own_fd),
@@ -300,6 +327,9 @@ class TerminalPresenter final : public Presenter {
     }
 
     [[nodiscard]] bool shows_screen() const override { return screen_ != nullptr || machine_.video_used; }
+    [[nodiscard]] bool frame_stays() const override {
+        return screen_ == nullptr ? machine_.video_used : !alternate_;
+    }
 
     void finish() override {
         if (finished_) return;
@@ -313,6 +343,7 @@ class TerminalPresenter final : public Presenter {
             endwin();
             terminal_active = 0;
             remove_handlers();
+            if (alternate_) return;  // the terminal shows again what it showed before
             if (!small) {
                 // The frame stays where it was drawn; the prompt goes below
                 // it, not at the bottom where endwin left the cursor.
@@ -324,6 +355,9 @@ class TerminalPresenter final : public Presenter {
         }
         print_final_frame();
     }
+
+    // The terminal's input, once it is taken over.
+    [[nodiscard]] int descriptor() const override { return screen_ != nullptr && !finished_ ? in_fd_ : -1; }
 
     std::optional<uint8_t> wait_key() override { return next_code(true); }
     std::optional<uint8_t> poll_key() override {
@@ -351,7 +385,7 @@ class TerminalPresenter final : public Presenter {
             start_failed_ = true;
             return false;
         }
-        show_on_normal_screen();  // before anything else makes curses write
+        if (!alternate_) show_on_normal_screen();  // before anything else makes curses write
         raw();
         nonl();
         noecho();
@@ -384,16 +418,7 @@ class TerminalPresenter final : public Presenter {
         for (const auto& [sequence, key] : variants)
             if (key_defined(sequence) == 0) define_key(sequence, key);
         prepare_restore_bytes();
-        terminal_active = 1;
-        install_handlers();
-        // Ways out that raise no signal: exit() from anywhere, a sanitizer's
-        // report.
-        static const bool hooked = [] {
-            std::atexit(restore_at_exit);
-            if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(restore_at_exit);
-            return true;
-        }();
-        (void)hooked;
+        guard_terminal();
         return true;
     }
 
@@ -566,9 +591,7 @@ class TerminalPresenter final : public Presenter {
         return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
     }
 
-    static void check_signal() {
-        if (stop_signal != 0) throw Interrupted{stop_signal, signal_name(stop_signal)};
-    }
+    static void check_signal() { check_stop_signal(); }
 
     std::vector<uint8_t> decode(const TermInput& in) {
         if (in.kind == TermInput::key) {
@@ -629,6 +652,11 @@ class TerminalPresenter final : public Presenter {
                 continue;
             }
             if (codes.empty()) continue;
+            if (codes == std::vector<uint8_t>{3}) {
+                ctrl_c(machine_);
+                draw();  // what the program's Ctrl-Break routine showed
+                continue;
+            }
             codes_.insert(codes_.end(), codes.begin() + 1, codes.end());
             return codes.front();
         }
@@ -679,6 +707,7 @@ class TerminalPresenter final : public Presenter {
     }
 
     emu::Machine& machine_;
+    bool alternate_;  // drawn on the alternate screen, which the end gives back
     int in_fd_;
     int out_fd_;
     int own_fd_;
@@ -698,6 +727,143 @@ class TerminalPresenter final : public Presenter {
     std::deque<uint8_t> codes_;  // the rest of a key's codes
     std::optional<TermInput> pending_input_;
     std::chrono::steady_clock::time_point last_draw_{};
+};
+
+// The screen on a terminal that cannot move the cursor: the text of the rows
+// that changed since they were last printed, as plain lines, whenever the
+// program waits for a key and at the end; keys one byte each, without echo
+// (the program shows what it takes). Rows that became blank are left out.
+class LinePresenter final : public Presenter {
+  public:
+    LinePresenter(emu::Machine& machine, int in, int out, int own_fd)
+        : machine_(machine), in_fd_(in), out_fd_(out), own_fd_(own_fd), utf8_(utf8_locale()) {
+        beeps_heard_ = machine.beeps;
+    }
+    LinePresenter(const LinePresenter&) = delete;
+    LinePresenter& operator=(const LinePresenter&) = delete;
+    ~LinePresenter() override {
+        finish();
+        if (own_fd_ >= 0) ::close(own_fd_);
+    }
+
+    void refresh() override {
+        if (!finished_) print_changed_rows();
+    }
+    [[nodiscard]] bool shows_screen() const override { return machine_.video_used; }
+    [[nodiscard]] bool frame_stays() const override { return true; }
+    // What the plain lines said is on the screen now: not printed again.
+    void plain_output_written() override { shown_ = rows(); }
+
+    void finish() override {
+        if (finished_) return;
+        print_changed_rows();
+        finished_ = true;
+        if (started_) {
+            restore_terminal_now();
+            remove_handlers();
+        }
+    }
+
+    std::optional<uint8_t> wait_key() override { return next_code(true); }
+    std::optional<uint8_t> poll_key() override {
+        if (std::chrono::steady_clock::now() - last_print_ >= poll_print_interval) print_changed_rows();
+        return next_code(false);
+    }
+
+  private:
+    static constexpr auto poll_print_interval = std::chrono::milliseconds(500);
+
+    [[nodiscard]] std::array<std::string, screen_rows> rows() const {
+        std::array<std::string, screen_rows> text;
+        for (int row = 1; row <= screen_rows; ++row) {
+            int end = screen_columns;
+            while (end > 0 && empty_glyph(machine_.char_at(row, end))) --end;
+            std::string& line = text[static_cast<size_t>(row - 1)];
+            for (int column = 1; column <= end; ++column) {
+                const uint8_t ch = machine_.char_at(row, column);
+                if (utf8_)
+                    line += cp437_utf8(ch);
+                else
+                    line += cp437_ascii(ch);
+            }
+        }
+        return text;
+    }
+
+    void print_changed_rows() {
+        last_print_ = std::chrono::steady_clock::now();
+        if (finished_) return;
+        std::string out;
+        if (machine_.beeps != beeps_heard_) {
+            beeps_heard_ = machine_.beeps;
+            out += '\a';
+        }
+        const std::array<std::string, screen_rows> now = rows();
+        if (machine_.video_used) {
+            for (size_t i = 0; i < now.size(); ++i)
+                if (now[i] != shown_[i] && !now[i].empty()) out += now[i] + '\n';
+        }
+        shown_ = now;
+        std::fflush(stdout);
+        write_string(out_fd_, out);
+    }
+
+    // Keys as the terminal sends them, bytes without echo and without the
+    // signal keys, so that Ctrl-C comes as byte 3; Enter (CR, turned into LF
+    // by the terminal) as the DOS Enter, 13.
+    void start() {
+        if (started_) return;
+        started_ = true;
+        terminal_in = in_fd_;
+        terminal_out = out_fd_;
+        restore_length = 0;
+        have_shell_termios = ::tcgetattr(in_fd_, &shell_termios) == 0;
+        if (have_shell_termios) {
+            termios keys = shell_termios;
+            keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+            keys.c_iflag &= ~static_cast<tcflag_t>(IXON);
+            keys.c_cc[VMIN] = 1;
+            keys.c_cc[VTIME] = 0;
+            ::tcsetattr(in_fd_, TCSANOW, &keys);
+        }
+        guard_terminal();
+    }
+
+    std::optional<uint8_t> next_code(bool wait) {
+        if (finished_) return std::nullopt;
+        start();
+        for (;;) {
+            check_stop_signal();
+            pollfd p{in_fd_, POLLIN, 0};
+            const int n = ::poll(&p, 1, wait ? 250 : 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (!wait) return std::nullopt;
+                continue;
+            }
+            unsigned char c = 0;
+            const ssize_t got = ::read(in_fd_, &c, 1);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got <= 0) return std::nullopt;  // end of input: no key will come
+            if (c == 3) {
+                ctrl_c(machine_);
+                print_changed_rows();
+                continue;
+            }
+            return c == '\n' ? uint8_t{13} : c;
+        }
+    }
+
+    emu::Machine& machine_;
+    int in_fd_;
+    int out_fd_;
+    int own_fd_;
+    bool utf8_;
+    bool started_ = false;
+    bool finished_ = false;
+    int beeps_heard_ = 0;
+    std::array<std::string, screen_rows> shown_{};  // the rows as last printed (or written as lines)
+    std::chrono::steady_clock::time_point last_print_{};
 };
 
 }  // namespace
@@ -757,7 +923,8 @@ RowView choose_rows(const emu::Machine& machine, int terminal_rows, int& top) {
     return view;
 }
 
-std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, std::string& error) {
+std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, TerminalScreen screen,
+                                                   std::string& error) {
     // Standard input and output where they are the terminal; the controlling
     // terminal for those that are redirected, so that a script capturing
     // standard output still sees the screen and answers from the keyboard.
@@ -790,10 +957,10 @@ std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, std::s
     const int colours = std::max(tigetnum("colors"), 0);
     TERMINAL* checked = set_curterm(nullptr);
     del_curterm(checked);
-    if (!addressable) return refuse(std::string("the terminal type ") + term + " cannot move the cursor");
     setlocale(LC_ALL, "");
     setlocale(LC_NUMERIC, "C");
-    return std::make_unique<TerminalPresenter>(machine, in, out, own, colours);
+    if (!addressable) return std::make_unique<LinePresenter>(machine, in, out, own);
+    return std::make_unique<TerminalPresenter>(machine, screen, in, out, own, colours);
 }
 
 }  // namespace host

@@ -22,9 +22,17 @@ class Presenter : public emu::KeySource {
     // what the program writes to DOS standard output can go to the terminal
     // as plain lines.
     [[nodiscard]] virtual bool shows_screen() const = 0;
+    // True when, after finish(), what the emulated screen showed stands on
+    // the terminal: the DOS standard output written while the screen was
+    // shown is there. False when the terminal was given back as it was
+    // before the program (the alternate screen).
+    [[nodiscard]] virtual bool frame_stays() const = 0;
+    // DOS standard output went to the terminal as plain lines.
+    virtual void plain_output_written() {}
 };
 
 // Thrown out of a key wait (or poll) when SIGINT, SIGTERM or SIGHUP arrived,
+// when Ctrl-C was typed and the program has no Ctrl-Break routine to take it,
 // or when Esc or Ctrl-C ended the wait for a larger terminal: the program is
 // ended, the terminal given back by finish().
 struct Interrupted {
@@ -38,10 +46,14 @@ const char* signal_name(int signal);
 // A presenter on the terminal: standard input and output where they are one,
 // the process's controlling terminal (/dev/tty) for those that are
 // redirected. nullptr, with the reason in error, when there is no terminal or
-// its type cannot address the cursor. The terminal is taken over when the
-// program first waits for or polls a key: a program that only writes to
-// standard output leaves it as it is.
-std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, std::string& error);
+// its type is not known. The terminal is taken over when the program first
+// waits for or polls a key: a program that only writes to standard output
+// leaves it as it is. On a terminal that cannot move the cursor (TERM=dumb)
+// the screen's rows are printed as plain lines instead, those that changed,
+// whenever the program waits for a key and at the end. screen says where a
+// terminal that can move the cursor draws.
+std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, TerminalScreen screen,
+                                                   std::string& error);
 
 // Which of the 25 emulated rows a terminal of terminal_rows rows shows, top
 // to bottom (entries past the count are 0). With 25 rows or more, all of

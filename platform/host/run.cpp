@@ -10,9 +10,12 @@
 #include "platform/screen.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +58,7 @@ class StdinKeys final : public emu::KeySource {
         }
     }
     [[nodiscard]] bool exhausted() const override { return eof_; }
+    [[nodiscard]] int descriptor() const override { return eof_ ? -1 : 0; }
     std::optional<uint8_t> poll_key() override {
         used();
         if (eof_) return std::nullopt;
@@ -93,8 +97,9 @@ class NoKeys final : public emu::KeySource {
 };
 
 // Set when the program's output could not be written (a closed pipe, a
-// full disk): the run goes on as DOS would, and ends with a message.
-bool output_lost = false;
+// full disk): the run goes on as DOS would, and ends with a message that
+// names the output (1: standard output, 2: standard error).
+int output_lost = 0;
 int output_error = 0;
 
 void write_all(int fd, const char* bytes, size_t count) {
@@ -102,8 +107,10 @@ void write_all(int fd, const char* bytes, size_t count) {
         const ssize_t n = ::write(fd, bytes, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            output_lost = true;
-            output_error = n < 0 ? errno : EIO;
+            if (output_lost == 0) {
+                output_lost = fd;
+                output_error = n < 0 ? errno : EIO;
+            }
             return;
         }
         bytes += n;
@@ -154,14 +161,24 @@ class OutputFile {
     }
     [[nodiscard]] bool is_open() const { return file_ != nullptr; }
     [[nodiscard]] std::FILE* get() const { return file_; }
-    [[nodiscard]] const std::string& path() const { return path_; }
-    // Writes data (if any) and closes; false when something was not written.
+    // Writes a line; a failure is kept for close to report.
+    void write_line(const std::string& line) {
+        if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) < 0) keep_error();
+    }
+    // Writes data (if any) and closes; false when something was not written
+    // (the reason in message()). A write that failed on the way shows in the
+    // stream's error indicator, which fclose does not report.
     bool close(const std::string& data = {}) {
-        if (file_ == nullptr) return true;
-        bool ok = std::fwrite(data.data(), 1, data.size(), file_) == data.size();
-        ok = std::fclose(file_) == 0 && ok;
+        if (file_ == nullptr) return error_ == 0;
+        if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) keep_error();
+        if (std::fflush(file_) != 0) keep_error();
+        if (std::ferror(file_) != 0) keep_error(EIO);
+        if (std::fclose(file_) != 0) keep_error();
         file_ = nullptr;
-        return ok;
+        return error_ == 0;
+    }
+    [[nodiscard]] std::string message() const {
+        return path_ + ": not all written (" + std::strerror(error_) + ")";
     }
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
@@ -169,9 +186,80 @@ class OutputFile {
     ~OutputFile() { close(); }
 
   private:
+    void keep_error(int error = errno) {
+        if (error_ == 0) error_ = error != 0 ? error : EIO;
+    }
     std::string path_;
     std::FILE* file_ = nullptr;
+    int error_ = 0;
 };
+
+// DOS standard output is the console, shown on the screen, unless it is
+// redirected: as DOS does for > FILE and > NUL, output to a file or to a
+// device other than a terminal (/dev/null) is not on the screen. A terminal,
+// a pipe or a socket carries it on to someone who reads it.
+bool console_redirected(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    return S_ISREG(st.st_mode) || (S_ISCHR(st.st_mode) && ::isatty(fd) == 0);
+}
+
+// DOS standard output and error for the terminal, held back while the
+// screen is shown on the terminal's alternate screen, which the end takes
+// away: written out after it, as a dialog program's answer follows it. Past
+// a limit the rest is dropped.
+class HeldOutput {
+  public:
+    void hold(int index, const char* bytes, size_t count) {
+        std::string& held = held_[index];
+        held.append(bytes, std::min(count, limit - std::min(limit, held.size())));
+    }
+    template <typename Write>
+    void write_out(Write write) {
+        for (int i = 0; i < 2; ++i) {
+            if (!held_[i].empty()) write(i, held_[i]);
+            held_[i].clear();
+        }
+    }
+
+  private:
+    static constexpr size_t limit = 1 << 20;
+    std::string held_[2];
+};
+
+// Text the tool itself prints on standard output (--help, --version): false
+// when it could not all be written, the reason in errno.
+bool print_text(const std::string& text) {
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
+
+// The wait of a program that polls with nothing to do (Machine::idle_wait):
+// until a descriptor turns readable, a signal comes (the key poll that
+// follows sees it) or limit has passed. A descriptor that reports a hang-up
+// or an error would end every wait at once: it is left out for the rest of
+// this one.
+void wait_for_input(std::chrono::nanoseconds limit, const std::vector<int>& descriptors) {
+    std::vector<pollfd> fds;
+    fds.reserve(descriptors.size());
+    for (const int fd : descriptors) fds.push_back({fd, POLLIN, 0});
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        const timespec timeout{static_cast<time_t>(left.count() / 1000000000),
+                               static_cast<long>(left.count() % 1000000000)};
+        if (::ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) return;
+        bool readable = false;
+        for (pollfd& p : fds) {
+            if ((p.revents & POLLIN) != 0)
+                readable = true;
+            else if (p.revents != 0)
+                p.fd = -1;  // ignored from now on
+        }
+        if (readable) return;
+    }
+}
 
 std::string screen_text(const emu::Machine& m) {
     std::string s;
@@ -204,7 +292,8 @@ bool set_command_tail(emu::Machine& m, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help) {
+int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help,
+                TerminalScreen screen) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const std::optional<Options> options = parse_options(args, error);
@@ -213,16 +302,20 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
         return status_tool_failed;
     };
     if (!options) return failed(error);
-    if (options->help) {
+    auto lost = [&failed](const char* output, int reason) {
+        return failed(std::string(output) + " could not be written (" + std::strerror(reason) + ")");
+    };
+    if (options->help || options->version) {
         const std::string own = help != nullptr
                                     ? help
                                     : "Usage: " + std::string(name) + " [OPTION]... [ARGUMENT]...\n" +
                                           "Runs " + name + " on an emulated PC.\n";
-        std::fputs(usage(own).c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : status_tool_failed;
-    }
-    if (options->version) {
-        std::printf("%s %s\n", name, PROJECT_VERSION);
+        const std::string text = options->help
+                                     ? usage(own, screen)
+                                     : std::string(name) + " " + PROJECT_VERSION +
+                                           "\nCopyright (c) 2026 The parkdisk developers\n"
+                                           "Free software under the MIT licence: no warranty of any kind.\n";
+        if (!print_text(text)) return lost("standard output", errno != 0 ? errno : EIO);
         return 0;
     }
 
@@ -253,7 +346,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
         return failed("the arguments take more than " + std::to_string(pc::longest_command_tail) +
                       " characters of command line");
     machine.critical_error_code = options->critical_error;
-    std::unique_ptr<emu::SerialLink> serial_links[2];
+    std::unique_ptr<SerialLink> serial_links[2];
     for (int i = 0; i < 2; ++i) {
         if (options->serial[i].empty()) continue;
         serial_links[i] = open_serial_link(options->serial[i], error);
@@ -264,14 +357,21 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     // A closed standard output is an error to report, not a reason to die
     // silently half-way.
     std::signal(SIGPIPE, SIG_IGN);
-    output_lost = false;
+    output_lost = 0;
 
+    // The trace is buffered; what it holds is written out whenever the
+    // program waits, so that a trace looked at during a wait is complete.
     if (trace_file.is_open()) {
-        machine.on_call = [trace = trace_file.get()](const emu::CallRecord& c) {
-            std::fprintf(trace, "%s\n", trace_line(c).c_str());
-            std::fflush(trace);
-        };
+        std::setvbuf(trace_file.get(), nullptr, _IOFBF, std::size_t{1} << 16U);
+        machine.on_call = [&trace_file](const emu::CallRecord& c) { trace_file.write_line(trace_line(c)); };
     }
+    auto flush_trace = [&trace_file] {
+        if (trace_file.is_open()) std::fflush(trace_file.get());
+    };
+    machine.idle_wait = [&flush_trace](std::chrono::nanoseconds limit, const std::vector<int>& descriptors) {
+        flush_trace();
+        wait_for_input(limit, descriptors);
+    };
 
     // The screen on the terminal, unless the run is headless by choice or
     // for want of a terminal; that is said once the program uses the screen
@@ -279,7 +379,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     std::unique_ptr<Presenter> presenter;
     std::string no_terminal;
     if (!options->headless) {
-        presenter = make_terminal_presenter(machine, error);
+        presenter = make_terminal_presenter(machine, screen, error);
         if (!presenter) no_terminal = error;
     }
     auto note_headless = [&no_terminal, name] {
@@ -289,27 +389,37 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     };
     StdinKeys stdin_keys(note_headless);
     NoKeys no_keys(note_headless);
-    // DOS standard output: where the standard output is the terminal, DOS
-    // writes it onto the screen, as it would on a PC; as long as the program
-    // has not used the screen, it goes to the terminal as plain lines too.
-    // Redirected, it carries the program's bytes only. DOS standard error
-    // is always on the screen, as DOS leaves it on the console, and goes to
-    // standard error too, unless that is the terminal the screen is on.
+    // DOS standard output: unless it is redirected, DOS writes it onto the
+    // screen, as it would on a PC, and it goes to standard output as well.
+    // Where standard output is the terminal the screen is on, it goes there
+    // as plain lines only as long as the program has not used the screen.
+    // DOS standard error is always on the screen, as DOS leaves it on the
+    // console, and goes to standard error too, unless that is the terminal
+    // the screen is on.
     const bool console_on_terminal = presenter != nullptr && ::isatty(1) != 0;
     const bool error_on_terminal = presenter != nullptr && ::isatty(2) != 0;
     LineEnds line_ends[2] = {LineEnds(1, options->crlf), LineEnds(2, options->crlf)};
-    machine.console_on_screen = console_on_terminal;
+    HeldOutput held;
+    machine.console_on_screen = !console_redirected(1);
     machine.error_on_screen = true;
     machine.output_sink = [&](uint16_t handle, const char* bytes, size_t count) {
-        const bool error_output = handle == 2;
-        const bool on_terminal = error_output ? error_on_terminal : handle == 1 && console_on_terminal;
-        if (on_terminal && presenter->shows_screen()) return;
-        line_ends[error_output ? 1 : 0].write(bytes, count);
+        const int index = handle == 2 ? 1 : 0;
+        const bool on_terminal = index == 1 ? error_on_terminal : handle == 1 && console_on_terminal;
+        if (on_terminal && presenter->shows_screen()) {
+            if (screen == TerminalScreen::alternate) held.hold(index, bytes, count);
+            return;
+        }
+        line_ends[index].write(bytes, count);
+        if (on_terminal) presenter->plain_output_written();
     };
     if (presenter) {
         machine.key_source = presenter.get();
-        machine.on_key_wait = [&presenter] { presenter->refresh(); };
+        machine.on_key_wait = [&presenter, &flush_trace] {
+            flush_trace();
+            presenter->refresh();
+        };
     } else {
+        machine.on_key_wait = flush_trace;
         machine.key_source = options->keys_given ? static_cast<emu::KeySource*>(&no_keys) : &stdin_keys;
     }
 
@@ -330,21 +440,30 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     if (presenter) {
         presenter->refresh();
         presenter->finish();
+        if (!presenter->frame_stays()) {
+            held.write_out([&line_ends](int index, const std::string& bytes) {
+                line_ends[index].write(bytes.data(), bytes.size());
+                line_ends[index].flush();
+            });
+        }
     } else if (machine.video_used) {
         note_headless();
     }
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", name, ended.c_str());
-    if (!trace_file.close()) status = failed("--trace " + trace_file.path() + ": not all written");
-    if (output_lost)
-        status =
-            failed(std::string("standard output could not be written (") + std::strerror(output_error) + ")");
+    if (!trace_file.close()) status = failed("--trace " + trace_file.message());
+    if (output_lost != 0)
+        status = lost(output_lost == 2 ? "standard error" : "standard output", output_error);
+    for (int i = 0; i < 2; ++i) {
+        if (serial_links[i] && !serial_links[i]->send_error().empty())
+            status = failed("--serial" + std::to_string(i + 1) + " " + serial_links[i]->send_error());
+    }
     if (dump_file.is_open()) {
         const std::vector<uint8_t> dump = machine.screen_dump();
         if (!dump_file.close(std::string(dump.begin(), dump.end())))
-            status = failed("--screen-dump " + dump_file.path() + ": not all written");
+            status = failed("--screen-dump " + dump_file.message());
     }
     if (text_file.is_open() && !text_file.close(screen_text(machine)))
-        status = failed("--screen-text " + text_file.path() + ": not all written");
+        status = failed("--screen-text " + text_file.message());
     if (screenshot && !screenshot->write(machine, error)) status = failed("--screenshot " + error);
     return status & 0xFF;
 }

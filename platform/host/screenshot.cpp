@@ -126,7 +126,13 @@ bool ScreenshotFile::write(const emu::Machine& machine, std::string& error) {
         error = path_ + ": already written";
         return false;
     }
-    const bool written = write_png(f, render_screen(machine, font_), error);
+    bool written = write_png(f, render_screen(machine, font_), error);
+    // A write that failed on the way (a full disk) shows in the stream's
+    // error indicator, which fclose does not report.
+    if (written && (std::fflush(f) != 0 || std::ferror(f) != 0)) {
+        error = std::strerror(errno != 0 ? errno : EIO);
+        written = false;
+    }
     const bool closed = std::fclose(f) == 0;
     if (written && !closed) error = std::strerror(errno);
     if (!written || !closed) error = path_ + ": " + error;

@@ -9,11 +9,29 @@
 
 namespace host {
 
+// A far end on the Linux side.
+class SerialLink : public emu::SerialLink {
+  public:
+    // Why bytes sent to an output file were not all written (a full disk);
+    // empty when they were.
+    [[nodiscard]] const std::string& send_error() const { return send_error_; }
+
+  protected:
+    void keep_send_error(const std::string& why) {
+        if (send_error_.empty()) send_error_ = why;
+    }
+
+  private:
+    std::string send_error_;
+};
+
 // "tcp:PORT" connects to 127.0.0.1:PORT; "file:IN" receives the bytes of IN,
 // "file:IN,OUT" also writes what the program sends to OUT. Received bytes
-// arrive no faster than the line the program has set up would carry them.
-// Returns nullptr with a one-line reason when the link cannot be made.
-std::unique_ptr<emu::SerialLink> open_serial_link(const std::string& spec, std::string& error);
+// arrive no faster than the line the program has set up would carry them,
+// and are read as the program takes them (a FIFO, /dev/zero): at most 64 KiB
+// ahead. Returns nullptr with a one-line reason when the link cannot be
+// made.
+std::unique_ptr<SerialLink> open_serial_link(const std::string& spec, std::string& error);
 
 // Checks the form of a link description without opening anything.
 bool valid_serial_spec(const std::string& spec, std::string& error);

@@ -14,7 +14,7 @@ need_dos CMakeCache.txt TYPEKEYS.COM VDUMP.COM
 cmake --build "$DOS_BIN" --target dist >/dev/null
 IMG=$DOS_BIN/dist/PARK.IMG
 ZIP=$DOS_BIN/dist/park.zip
-names=(PARKCON.COM PARKSCR.COM TKDEMO.COM README.TXT ASK.BAT PARK.BAT)
+names=(PARKCON.COM PARKSCR.COM TKDEMO.COM README.TXT ASK.BAT PARK.BAT LICENSE.TXT)
 scratch_dir tmp dos_package
 
 # The image and the archive.
@@ -52,6 +52,8 @@ PY
 done
 grep -q '80386' "$tmp/README.TXT" && grep -q 'imgmount a PARK.IMG' "$tmp/README.TXT" && grep -q '/?' "$tmp/README.TXT" ||
     fail "README.TXT says nothing of the 80386, /? or DOSBox"
+grep -q 'MIT licence' "$tmp/README.TXT" && grep -q '^MIT License' "$tmp/LICENSE.TXT" ||
+    fail "README.TXT or LICENSE.TXT does not give the licence"
 
 # has SCREEN TEXT: the screen holds a row with TEXT.
 has() { grep -qF -- "$2" <(dump_rows "$1"); }

@@ -2,7 +2,7 @@
 # The firmware probe (FWPROBE.COM in DOSBox, fwprobe on the emulated PC with
 # the same display kind and fixed disks, and --firmware dosbox) gives the
 # same lines, but for the differences listed in tools/probe/differences.txt
-# (their reasons are in the README), which must show where listed. Standard
+# (their reasons are in docs/testing.md), which must show where listed. Standard
 # input holds the two keys the console calls read. Geometries stay at 1024
 # cylinders or fewer (DOSBox takes more modulo 1024) and seek is not probed
 # (DOSBox does not implement it).

@@ -5,7 +5,9 @@
 # page to a file. DOSBox starts each run with CLS: a blank page in 07h and
 # the cursor at the top left, as the emulated PC boots. The emulated PC runs
 # with --firmware dosbox: DOSBox refuses every seek, so each drive's line
-# says it was not parked and the status is 1 (0 without fixed disks).
+# says it was not parked and the status is 1 (0 without fixed disks); that
+# line stands out: light red (1Ch) on colour displays, bright and blinking
+# (9Eh) on monochrome ones.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../common.sh"
@@ -28,6 +30,10 @@ cases=(
     "hercules hercules|615:4:17|x x|-"
     "hercules hercules|615:4:17 820:6:26|x x|-"
 )
+
+# attribute DUMP ROW COLUMN: the attribute byte of a cell, two hex digits.
+attribute() { od -An -tx1 -j $((2 * (80 * ($2 - 1) + $3 - 1) + 1)) -N1 "$1" | tr -d ' '; }
+attribute_is() { [[ $(attribute "$1" "$2" "$3") == "$4" ]]; }
 
 failures=0
 for spec in "${cases[@]}"; do
@@ -78,6 +84,9 @@ for spec in "${cases[@]}"; do
     elif ! cmp -s "$dump" "$DOSBOX_DIR/linux.bin"; then
         echo "FAIL [$name]: DOSBox and the emulated PC differ (offset, DOSBox, emulated; octal):" >&2
         cmp -l "$dump" "$DOSBOX_DIR/linux.bin" | head -10 >&2 || true
+        failures=$((failures + 1))
+    elif [[ $disks != none ]] && ! attribute_is "$dump" 11 29 "$([[ $machine == hercules ]] && echo 9e || echo 1c)"; then
+        echo "FAIL [$name]: the first drive's \"Not parked\" line (row 11, column 29) in attribute $(attribute "$dump" 11 29)" >&2
         failures=$((failures + 1))
     else
         echo "ok [$name]"

@@ -47,6 +47,18 @@ all_cases=(
     '|BOGUS'
     'xx\033\033\033\033yFred\r!\rLeeds\rx|'
 )
+# What a malformed command line and a refused call show (standard error is
+# on the screen), and the usage. A run of its own: DOSBox takes an autoexec
+# of at most 4 KiB.
+fault_cases=(
+    '|PROMPT Name'
+    '|MENU T'
+    'x|PROMPT Name -1'
+    'x|PROMPT "Your name" 60'
+    'x|PROMPTAT 30 Name 5'
+    '|NOTICE "A message of fifty-nine characters, one more than box holds"'
+    '|/?'
+)
 mono_cases=(
     '|NOTICE "Mono notice"'
     '|WAIT Parking'
@@ -102,6 +114,7 @@ run_cases() {
 }
 
 run_cases svga_s3 vga "${all_cases[@]}"
+run_cases svga_s3 vga "${fault_cases[@]}"
 run_cases hercules hercules "${mono_cases[@]}"
 run_cases cga cga '|NOTICE "On a CGA"' '\033|ERROR Disk'
 ((failures == 0))

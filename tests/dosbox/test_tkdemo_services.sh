@@ -37,6 +37,16 @@ cases=(
     'nxpx\033|'
     'tAbc\rwxyz\rkBob\r\000H\000H\000H\000Hxx\033|'
     '|CRITICAL'
+    '\000O\r|MENU T a b c d e f g h i j k l m n o p q r s t'
+    '\r|MENU T wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww b'
+    '\r|MENU T wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww b'
+)
+# What the menus at the screen's edges print on DOS: 20 entries from row 1,
+# texts of 72 characters from column 1; a text of 73 is refused.
+edge_want=(
+    '20'
+    '1'
+    '-1'
 )
 
 dosbox_init
@@ -71,6 +81,12 @@ crit_want=(
 for j in "${!crit_want[@]}"; do
     got=$(tr -d '\r\007' <"$DOSBOX_DIR/lin$((j + 5)).txt" 2>/dev/null)
     [[ $got == "${crit_want[$j]}" ]] || fail "${cases[$((j + 5))]}: '$got', want '${crit_want[$j]}'"
+done
+
+for j in "${!edge_want[@]}"; do
+    i=$((j + ${#cases[@]} - ${#edge_want[@]}))
+    got=$(tr -d '\r' <"$(dosbox_file "O$i.TXT")" 2>/dev/null)
+    [[ $got == "${edge_want[$j]}" ]] || fail "${cases[$i]}: DOS printed '$got', want '${edge_want[$j]}'"
 done
 
 dosbox_done

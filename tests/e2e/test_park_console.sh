@@ -84,7 +84,8 @@ for want in '--disk C:H:S' '--crlf' '^  124 ' '^  125 ' '^  128+N '; do
 done
 grep -q -- '--firmware NAME' "$tmp/help" || { echo "FAIL --help: --firmware"; fail=1; }
 grep -q -- '1 when a seek' "$tmp/help" || { echo "FAIL --help: park status"; fail=1; }
-"$prog" --version | grep -q '^park_console ' || { echo "FAIL --version"; fail=1; }
+version=$("$prog" --version)
+[[ $version == "park_console "*"MIT licence"* ]] || { echo "FAIL --version: $version"; fail=1; }
 
 # An output file that cannot be written is found before the program runs:
 # status 125, nothing parked, nothing on standard output.
@@ -108,6 +109,34 @@ sys.exit(subprocess.call([sys.argv[1]], stdout=w, stderr=open(sys.argv[2], "w"))
   st=$(cat "$tmp/st")
   if [ "$st" -ne 125 ] || ! grep -q 'standard output could not be written' "$tmp/err"; then
     echo "FAIL closed output ($sink): status $st, stderr: $(cat "$tmp/err")"; fail=1
+  fi
+done
+
+# DOS standard output is on the emulated screen too, as the teletype writes
+# it (the cursor below the last line), so that dumps and screenshots show
+# what a DOS user sees; not when it goes to a file or /dev/null, as DOS's
+# > FILE and > NUL keep it off the screen. Headless, and with the screen on
+# no terminal, alike.
+for run in "pipe|--headless" "pipe|" "file|--headless" "null|--headless"; do
+  IFS='|' read -r sink opt <<<"$run"
+  rm -f "$tmp/shot.png"
+  case $sink in
+    pipe) "$prog" $opt --screen-dump "$tmp/d" --screen-text "$tmp/t" --screenshot "$tmp/shot.png" </dev/null | cat >"$tmp/out" ;;
+    file) "$prog" $opt --screen-dump "$tmp/d" --screen-text "$tmp/t" --screenshot "$tmp/shot.png" </dev/null >"$tmp/out" ;;
+    null) "$prog" $opt --screen-dump "$tmp/d" --screen-text "$tmp/t" --screenshot "$tmp/shot.png" </dev/null >/dev/null ;;
+  esac
+  name="screen of $sink $opt"
+  [ -s "$tmp/shot.png" ] || { echo "FAIL $name: no screenshot"; fail=1; }
+  if [ "$sink" = pipe ]; then
+    cmp -s "$tmp/out" "$tmp/two.lf" || { echo "FAIL $name: standard output differs"; od -c "$tmp/out" | head -4; fail=1; }
+    sed -n 2p "$tmp/t" | grep -q '^Last track on drive No 1 is .. 614 - Parked at track 615 *$' ||
+      { echo "FAIL $name: row 2 is '$(sed -n 2p "$tmp/t")'"; fail=1; }
+    sed -n 4p "$tmp/t" | grep -q '^Last track on drive No 2 is .. 819 - Parked at track 820 *$' ||
+      { echo "FAIL $name: row 4 is '$(sed -n 4p "$tmp/t")'"; fail=1; }
+    # The teletype's grey on black.
+    [ "$(od -An -tx1 -j 161 -N 1 "$tmp/d" | tr -d ' ')" = 07 ] || { echo "FAIL $name: attribute"; fail=1; }
+  else
+    [ -z "$(tr -d ' \n' <"$tmp/t")" ] || { echo "FAIL $name: redirected output on the screen"; head -4 "$tmp/t"; fail=1; }
   fi
 done
 

@@ -27,11 +27,13 @@ for c in "${cases[@]}"; do
     echo "FAIL $prog $words: status $st (want $want_status), first line '$first'"; cat "$tmp/err"; fail=1
   fi
   # DOS lines (--crlf keeps them): CR LF ends, at most 79 columns (an 80th
-  # would wrap on the screen).
+  # would wrap on the screen), at most 23 lines (with the command line and
+  # the prompt after it, the whole text stays on a 25-row screen).
   if [ "$words" = "/?" ] && ! python3 -c 'import sys
 d = open(sys.argv[1], "rb").read()
-sys.exit(0 if d.endswith(b"\r\n") and all(len(l) <= 79 and b"\n" not in l for l in d.split(b"\r\n")) else 1)' "$tmp/out"; then
-    echo "FAIL $prog $words: a line without CR LF or longer than 79 columns"; fail=1
+lines = d.split(b"\r\n")[:-1]
+sys.exit(0 if d.endswith(b"\r\n") and len(lines) <= 23 and all(len(l) <= 79 and b"\n" not in l for l in lines) else 1)' "$tmp/out"; then
+    echo "FAIL $prog $words: more than 23 lines, a line without CR LF or longer than 79 columns"; fail=1
   fi
   if grep -q '^INT 1[03]' "$tmp/trace"; then
     echo "FAIL $prog $words: disk or video calls:"; grep '^INT 1[03]' "$tmp/trace" | head -3; fail=1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # --screenshot as a user runs it: the PNG of park_screen's final screen agrees
 # with its screen dump cell by cell (frame, text, shadow); every program
-# writes one; the README's pictures are up to date; a file that cannot be
+# writes one; the documentation's pictures are up to date; a file that cannot be
 # written or a missing font is refused before the program runs.
 set -u
 source "$(dirname "$0")/../common.sh"
@@ -50,7 +50,7 @@ if [ -w /dev/full ]; then
   grep -qF -- '--screenshot /dev/full' "$tmp/err" || bad "full disk: message: $(cat "$tmp/err")"
 fi
 
-# The README's pictures are what scripts/screenshots.sh makes now.
+# The documentation's pictures are what scripts/screenshots.sh makes now.
 if "$SRC/scripts/screenshots.sh" --bin "$BIN" "$tmp/images" >"$tmp/out" 2>"$tmp/err"; then
   for image in "$SRC"/docs/images/*.png; do
     python3 "$cells" --same "$image" "$tmp/images/$(basename "$image")" ||

@@ -45,6 +45,9 @@ check "esc" "{Esc}" 27 '27\r\n' YESNO "Park the heads"
 check "arrow" "{Up}" 0 '0\r\n' YESNO "Park the heads"
 check "question too long" "y" 255 '-1\r\n' YESNO "$(printf 'q%.0s' $(seq 69))"
 check "case of the command" "y" 89 '89\r\n' yesno "Park the heads"
+# The options end at the command: a question that looks like an option is asked.
+check "an option word after the command" "y" 89 '89\r\n' YESNO --help
+check "-- ends the options" "{enter}" 13 '13\r\n--x\r\n' -- KEEP --x 5 --x
 
 # Prompts: the ending key, then the text.
 check "prompt" "Fred{Enter}" 13 '13\r\nFred\r\n' PROMPT "Your name" 20
@@ -79,7 +82,6 @@ row_is "top notice" 3 "                                  │ Hello  │"
 check "please wait" "-" 27 '27\r\n' WAIT "Parking"
 row_is "please wait" 12 "                          │ Please wait - Parking  │"
 check "notice too long" "-" 255 '-1\r\n' NOTICE "$(printf 'm%.0s' $(seq 59))"
-blank_screen "notice too long"
 check "backdrop" "-" 0 '0\r\n' BACKDROP
 python3 - "$tmp/dump" <<'PY' || bad "backdrop: not character 176 in 71h everywhere"
 import sys
@@ -93,16 +95,50 @@ printf 'Fred\r' | "$prog" --headless PROMPT Name 20 >"$tmp/out" 2>"$tmp/err"
 [ $? -eq 13 ] || bad "stdin keys: status"
 printf '13\nFred\n' | cmp -s - "$tmp/out" || bad "stdin keys: stdout: $(od -c "$tmp/out" | head -3)"
 
-# Malformed command lines: what is wrong, then the usage, on standard error;
-# status 255, nothing on standard output.
+# A refused call (-1) says on standard error which limit it broke; DOS
+# shows standard error on the screen, so the line is on the screen's first
+# row too, and nothing else is.
+long() { printf "$1%.0s" $(seq "$2"); }
+while IFS='|' read -r command text number reason; do
+  args=("$command")
+  case $command in
+    PROMPTAT) args+=("$number" "$(long p "$text")" 5) ;;
+    PROMPT|KEEP) args+=("$(long p "$text")" "$number") ;;
+    *) args+=("$(long m "$text")") ;;
+  esac
+  "$prog" --headless --crlf --keys "" --screen-text "$tmp/text" "${args[@]}" >"$tmp/out" 2>"$tmp/err"
+  st=$?
+  [ "$st" -eq 255 ] || bad "refused $command: status $st"
+  [ "$(cat "$tmp/out")" = $'-1\r' ] || bad "refused $command: stdout '$(cat "$tmp/out")'"
+  [ "$(tr -d '\r' <"$tmp/err")" = "TKDEMO: $command refused: $reason" ] ||
+    bad "refused $command: standard error '$(cat "$tmp/err")', want 'TKDEMO: $command refused: $reason'"
+  row_is "refused $command" 1 "TKDEMO: $command refused: $reason"
+  row_is "refused $command" 2 ""
+done <<'EOF'
+YESNO|69||the question has 69 characters, more than 68
+PROMPT|200|20|prompt 200 + width 20 = 220 characters, more than 68
+PROMPT|4|65|prompt 4 + width 65 = 69 characters, more than 68
+PROMPT|4|-1|the width is -1, below 0
+KEEP|0|-1|the width is -1, below 0
+PROMPTAT|5|30|top row 30 is outside 1 to 23
+PROMPTAT|5|0|top row 0 is outside 1 to 23
+NOTICE|59||the message has 59 characters, more than 58
+ERROR|59||the message has 59 characters, more than 58
+OPENERR|41||the message has 59 characters, more than 58
+READERR|34||the message has 59 characters, more than 58
+EOF
+
+# Malformed command lines: what is wrong, then one line pointing at /?, on
+# standard error (so that the fault stays on a DOS screen); status 255,
+# nothing on standard output.
 while IFS='|' read -r args fault; do
   # shellcheck disable=SC2086
   "$prog" --headless --keys "" $args >"$tmp/out" 2>"$tmp/err"
   st=$?
   [ "$st" -eq 255 ] || bad "usage for '$args': status $st"
   [ -s "$tmp/out" ] && bad "usage for '$args': wrote to standard output"
-  [ "$(head -1 "$tmp/err")" = "$fault" ] || bad "usage for '$args': first line '$(head -1 "$tmp/err")', want '$fault'"
-  sed -n 2p "$tmp/err" | grep -q '^Usage: TKDEMO' || bad "usage for '$args': no usage text after the fault"
+  [ "$(cat "$tmp/err")" = "$fault"$'\nTKDEMO /? lists the commands and their arguments.' ] ||
+    bad "usage for '$args': standard error '$(cat "$tmp/err")', want '$fault' and the line pointing at /?"
 done <<'EOF'
 BOGUS|TKDEMO: unknown command BOGUS
 PROMPT Name|TKDEMO: PROMPT needs prompt width
@@ -130,6 +166,35 @@ EOF
 
 # A menu of 20 entries (the most), the last one chosen.
 check "menu of 20" "{End}{Enter}" 20 '20\r\n' MENU T a b c d e f g h i j k l m n o p q r s t
+
+# The menu stands at row 3, column 5 when it fits there, else as far up and
+# left as it must: its frame is whole on the screen as it waits for a key
+# (the keys have run out: 124). Texts of 73 characters are refused.
+menu_frame() {  # name top left bottom right args...
+  local name=$1 top=$2 left=$3 bottom=$4 right=$5
+  shift 5
+  "$prog" --headless --keys "" --screen-text "$tmp/text" MENU "$@" >/dev/null 2>&1
+  python3 - "$tmp/text" "$top" "$left" "$bottom" "$right" <<'PY' || bad "menu $name: no frame from $top:$left to $bottom:$right"
+import sys
+rows = open(sys.argv[1], encoding="utf-8").read().split("\n")
+t, l, b, r = (int(v) for v in sys.argv[2:])
+cell = lambda row, col: rows[row - 1][col - 1]
+sys.exit(0 if (cell(t, l), cell(t, r), cell(b, l), cell(b, r)) == ("┌", "┐", "└", "┘") else 1)
+PY
+}
+menu_frame "of 18" 3 5 25 13 T a b c d e f g h i j k l m n o p q r
+menu_frame "of 19" 2 5 25 13 T a b c d e f g h i j k l m n o p q r s
+menu_frame "of 20" 1 5 25 13 T a b c d e f g h i j k l m n o p q r s t
+menu_frame "68 wide" 3 5 8 80 T "$(long w 68)"
+menu_frame "69 wide" 3 4 8 80 T "$(long w 69)"
+menu_frame "72 wide" 3 1 8 80 T "$(long w 72)"
+menu_frame "72 wide title" 3 1 8 80 "$(long w 72)" a
+"$prog" --headless --crlf --keys "{Enter}" --screen-text "$tmp/text" MENU T "$(long w 73)" >"$tmp/out" 2>"$tmp/err"
+st=$?
+[ "$st" -eq 255 ] && [ "$(cat "$tmp/out")" = $'-1\r' ] || bad "menu 73 wide: status $st, stdout '$(cat "$tmp/out")'"
+[ "$(tr -d '\r' <"$tmp/err")" = "TKDEMO: MENU refused: a text has 73 characters, more than the 72 that fit" ] ||
+  bad "menu 73 wide: standard error '$(cat "$tmp/err")'"
+row_is "menu 73 wide" 2 ""
 
 # The tour: every dialog in turn, the screen put back at the end.
 check "tour" "a{Up}{Esc}{Esc}{Esc}{Esc}yFred{Enter}!{Enter}Leeds{Enter}x" 0 \

@@ -24,6 +24,13 @@
 #                               images, the first 80h ("none": no disk), and
 #                               the matching --disk/--no-disks options of
 #                               the Linux programs appended to the array ARR
+#   fw_stack_probe [START:END ...]
+#                               the next runs measure stack use (the
+#                               loader's STACK_PROBE): the program segment
+#                               starts filled with A5h, the ranges given
+#                               (hex offsets, at most two: stacks in BSS)
+#                               are filled again at the first INT 21h call,
+#                               and the run leaves the segment in FW_MEMORY
 #   FW_TCP1=PORT, FW_TCP2=PORT  COM1 or COM2 carried over TCP to a peer
 #                               listening on 127.0.0.1:PORT; the loader then
 #                               reports on COM3 (standard output) and COM4
@@ -33,6 +40,8 @@
 #   after a run:
 #     FW_STDOUT                 file: the bytes written to standard output
 #     FW_SCREEN                 file: the 4000 bytes of the text page
+#     FW_MEMORY                 file: the 65536 bytes of the program segment
+#                               at the end (after fw_stack_probe)
 #     FW_TRACE                  file: one line per INT 13h call, as the
 #                               Linux programs' --trace writes it
 #     FW_STATUS                 the exit status (decimal), or empty
@@ -77,6 +86,7 @@ fw_init() {
     FW_TCP1=
     FW_CURSOR=
     FW_TCP2=
+    FW_PROBE=()
     : >"$FW_DIR/keys.bin"
     : >"$FW_DIR/tail.txt"
 }
@@ -89,6 +99,19 @@ fw_program() { cp -- "$1" "$FW_DIR/program.com"; }
 fw_keys() { printf -- "$1" >"$FW_DIR/keys.bin"; }
 
 fw_cursor() { FW_CURSOR=$1; }
+
+fw_stack_probe() {
+    local range n=0
+    FW_PROBE=(-DSTACK_PROBE)
+    for range in "$@"; do
+        n=$((n + 1))
+        if ((n > 2)) || [[ ! $range =~ ^([0-9A-Fa-f]+):([0-9A-Fa-f]+)$ ]]; then
+            echo "fw_stack_probe: at most two ranges START:END in hex, not '$range'" >&2
+            return 1
+        fi
+        FW_PROBE+=("-DREGION${n}_START=0x${BASH_REMATCH[1]}" "-DREGION${n}_END=0x${BASH_REMATCH[2]}")
+    done
+}
 
 fw_tail() { printf '%s' "$1" >"$FW_DIR/tail.txt"; }
 
@@ -117,6 +140,7 @@ fw_floppy() {
     local ports=()
     [[ -n $FW_TCP1$FW_TCP2 ]] && ports=(-DOUT_PORT=0x3E8 -DREPORT_PORT=0x2E8)
     [[ -n $FW_CURSOR ]] && ports+=(-DCURSOR_ROW="${FW_CURSOR%%:*}" -DCURSOR_COL="${FW_CURSOR##*:}")
+    ports+=("${FW_PROBE[@]}")
     if (($(stat -c %s "$FW_DIR/tail.txt") > 126)); then
         echo "fw_floppy: a command tail holds at most 126 characters" >&2
         return 1
@@ -202,6 +226,7 @@ fw_run() {
     local peer=$1 line
     FW_STDOUT=$FW_DIR/stdout.bin
     FW_SCREEN=$FW_DIR/screen.bin
+    FW_MEMORY=$FW_DIR/memory.bin
     FW_TRACE=$FW_DIR/trace.txt
     FW_STATUS=
     FW_REPORT=
@@ -223,7 +248,8 @@ fw_run() {
         echo "$line" >>"$FW_TRACE"
         line=
     done <"$FW_DIR/out2"
-    tail -c +"$skip" "$FW_DIR/out2" >"$FW_SCREEN"
+    tail -c +"$skip" "$FW_DIR/out2" | head -c 4000 >"$FW_SCREEN"
+    tail -c +"$((skip + 4000))" "$FW_DIR/out2" >"$FW_MEMORY"
     if [[ $line =~ ^status\ ([0-9A-F]{2})$ ]]; then
         FW_STATUS=$((16#${BASH_REMATCH[1]}))
         FW_REPORT=$line
@@ -232,7 +258,9 @@ fw_run() {
     else
         FW_REPORT="no report from the loader: $(tail -3 "$FW_DIR/peer.log" | tr '\n' ' ')"
     fi
-    [[ -n $line && $(stat -c %s "$FW_SCREEN") == 4000 ]]
+    local memory_size=0
+    ((${#FW_PROBE[@]} == 0)) || memory_size=65536
+    [[ -n $line && $(stat -c %s "$FW_SCREEN") == 4000 && $(stat -c %s "$FW_MEMORY") == "$memory_size" ]]
 }
 
 # The emulated PC's firmware profile that answers as PEER's BIOS.

@@ -24,8 +24,10 @@
 ;   "INT 13 AX=hhhh BX=hhhh CX=hhhh DX=hhhh SI=hhhh DI=hhhh -> AX=hhhh ... CF=n\n"
 ; the registers the program gave and those the firmware answered with.
 ;
-; Standard output (INT 21h 02h, 06h, 40h to handles 1 and 2) goes to the UART
-; at OUT_PORT as it is written. When the program ends, the UART at
+; Standard output (INT 21h 02h, 06h, 40h to handle 1) goes to the UART at
+; OUT_PORT as it is written; standard error (40h to handle 2) goes onto the
+; screen through the firmware's teletype (INT 10h 0Eh), as DOS's console
+; shows it. When the program ends, the UART at
 ; REPORT_PORT gets one line, then the 4000 bytes of the text page:
 ;   "status HH\n"                        ended with exit status HH (hex)
 ;   "stop: INT 21h AX=HHHHh not served\n" called a function not served here
@@ -39,6 +41,17 @@
 ; With CURSOR_ROW and CURSOR_COL (from 1) the program starts with the cursor
 ; there, and when it ends an "@" is written where the cursor then is (the
 ; cell keeps its attribute), so the page shows where the program left it.
+;
+; With STACK_PROBE, for measuring how much stack the program uses: the
+; program segment starts filled with the byte POISON (A5h unless given)
+; instead of zeros; at the program's first INT 21h call (its start-up code
+; has cleared its BSS by then) the ranges REGION1_START to REGION1_END and
+; REGION2_START to REGION2_END of the segment, if given, are filled with it
+; again (stacks that lie in BSS); INT 21h 06h with no key left waits for the
+; next interrupt on the loader's own stack with interrupts enabled, as a DOS
+; waits on its own stack, so that an interrupt routine meets a foreign
+; stack; and the end of the report carries the 65536 bytes of the program
+; segment after the text page.
 ;
 ; To serve another INT 21h function: write its routine (conventions below)
 ; and add one line to the table at `served`.
@@ -57,6 +70,9 @@ PSP_SEGMENT     equ 0x1000
 FLOPPY_SECTORS  equ 18          ; per track, 2 heads (1.44 MB)
 FLAG_CARRY      equ 0x01
 FLAG_ZERO       equ 0x40
+%ifndef POISON
+%define POISON 0xA5
+%endif
 
     org 0x7C00
 
@@ -78,7 +94,11 @@ boot:
     mov ax, PSP_SEGMENT
     mov es, ax
     xor di, di
+%ifdef STACK_PROBE
+    mov ax, POISON * 0x101
+%else
     xor ax, ax
+%endif
     mov cx, 0x8000
     rep stosw
     mov ax, 1
@@ -265,6 +285,9 @@ int21:
     push bp
     mov bp, sp
     and byte [bp + 6], ~FLAG_CARRY
+%ifdef STACK_PROBE
+    call poison_regions
+%endif
     push si
     mov si, served
 .find:
@@ -305,9 +328,59 @@ dos_direct_console:
     call next_key
     jnc .got
     or byte [bp + 6], FLAG_ZERO
+%ifdef STACK_PROBE
+    call idle
+%endif
     xor al, al
 .got:
     ret
+
+%ifdef STACK_PROBE
+; poison_regions: once, at the first INT 21h call, the ranges of the program
+; segment that hold stacks in BSS filled with POISON again. Keeps every
+; register and the flags.
+poison_regions:
+    cmp byte [cs:regions_poisoned], 0
+    jne .done
+    mov byte [cs:regions_poisoned], 1
+    pushf
+    pusha
+    push es
+    cld
+    mov ax, PSP_SEGMENT
+    mov es, ax
+    mov al, POISON
+%ifdef REGION1_START
+    mov di, REGION1_START
+    mov cx, REGION1_END - REGION1_START
+    rep stosb
+%endif
+%ifdef REGION2_START
+    mov di, REGION2_START
+    mov cx, REGION2_END - REGION2_START
+    rep stosb
+%endif
+    pop es
+    popa
+    popf
+.done:
+    ret
+
+; idle: waits for the next interrupt with interrupts enabled, on the
+; loader's stack below the boot sector. Keeps every register.
+idle:
+    mov [cs:idle_ss], ss
+    mov [cs:idle_sp], sp
+    push cs
+    pop ss                      ; SS = 0 (the loader's CS), then at once SP
+    mov sp, 0x7C00
+    sti
+    hlt
+    cli
+    mov ss, [cs:idle_ss]
+    mov sp, [cs:idle_sp]
+    ret
+%endif
 
 dos_key_input:
     call next_key
@@ -380,7 +453,13 @@ dos_write:                      ; CX bytes at DS:DX to handle BX; AX = CX
 .next:
     jcxz .done
     lodsb
+    cmp bx, 2
+    je .error
     call out_byte
+    jmp .sent
+.error:
+    call screen_byte
+.sent:
     dec cx
     jmp .next
 .done:
@@ -536,6 +615,18 @@ stop:
     call report_byte
     loop .cell
     pop ds
+%ifdef STACK_PROBE
+    mov ax, PSP_SEGMENT
+    mov ds, ax
+    xor si, si
+    xor cx, cx                  ; 65536 bytes
+.memory:
+    lodsb
+    call report_byte
+    loop .memory
+    push cs
+    pop ds
+%endif
     mov dx, OUT_PORT
     call uart_drain
     mov dx, REPORT_PORT
@@ -610,6 +701,14 @@ out_byte:                       ; AL to standard output; keeps every register
     pop dx
     ret
 
+screen_byte:                    ; AL onto the screen at the cursor (page 0); keeps every register
+    pusha
+    mov ah, 0x0E
+    xor bx, bx
+    int 0x10
+    popa
+    ret
+
 report_byte:                    ; AL to the report
     push dx
     mov dx, REPORT_PORT
@@ -666,6 +765,11 @@ call_flags:     dw 0
 exit_status:    db 0
 break_flag:     db 1            ; Ctrl-Break checking on, as a DOS kernel boots
 stop_ax:        dw 0
+%ifdef STACK_PROBE
+regions_poisoned: db 0
+idle_ss:        dw 0
+idle_sp:        dw 0
+%endif
 key_next:       dw keys
 
 keys:

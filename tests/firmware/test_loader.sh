@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test boot loader keeps its promises on both firmwares: small .COM
 # programs see the command tail and the keys in order, the exit status and
-# standard output come out as written, vectors set are read back, the
+# standard output come out as written, standard error on the screen,
+# vectors set are read back, the
 # Ctrl-Break flag is kept, the drive calls find no drive, and a call
 # the loader does not serve stops the run with a line that names it.
 set -uo pipefail
@@ -21,6 +22,7 @@ cases=(
     'vectors, the version|mov ax, 2560h\nmov dx, 1234h\nint 21h\nmov ax, 3560h\nint 21h\nmov ax, es\nmov cx, ds\nsub ax, cx\nsub bx, 1234h\nor ax, bx\nmov si, ax\nmov ah, 30h\nint 21h\nor si, cx\nadd bx, 100h\nor si, bx\njnz bad\nmov ah, 4Ch\nint 21h\nbad: mov ax, 4CFFh\nint 21h|||status 05|'
     'Ctrl-Break flag|mov ax, 3301h\nmov dl, 1\nint 21h\nmov ax, 3300h\nmov dl, 7\nint 21h\nmov al, dl\nmov ah, 4Ch\nint 21h|||status 01|'
     'Ctrl-Break subfunction|mov ax, 3306h\nint 21h\nint 20h|||stop: INT 21h AX=3306h not served|'
+    'handle 2 on the screen|mov ah, 2\nxor bh, bh\nxor dx, dx\nint 10h\nmov ah, 40h\nmov bx, 2\nmov cx, 1\nmov dx, text\nint 21h\nmov ah, 2\nxor bh, bh\nxor dx, dx\nint 10h\nmov ah, 8\nint 10h\nmov dl, al\nmov ah, 2\nint 21h\nint 20h\ntext: db 69|||status 00|E'
     'handle 3|mov ah, 40h\nmov bx, 3\nmov cx, 1\nmov dx, 100h\nint 21h\nint 20h|||stop: handle 0003h not served|'
     'Ctrl-Break flag, no drives|mov ax, 3300h\nint 21h\nmov ah, 2\nadd dl, 30h\nint 21h\nmov ax, 3301h\nmov dl, 0\nint 21h\nmov ax, 3300h\nint 21h\nmov ah, 2\nadd dl, 30h\nint 21h\nmov ax, 3600h\nmov dx, 1\nint 21h\ncmp ax, 0FFFFh\njne bad\nmov ax, 1C00h\nint 21h\ncmp al, 0FFh\njne bad\nmov ax, 3200h\nint 21h\ncmp al, 0FFh\njne bad\nmov ax, 4700h\nint 21h\njnc bad\ncmp ax, 0Fh\njne bad\nint 20h\nbad: mov ax, 4C01h\nint 21h|||status 00|10'
     'a function not served|mov ah, 2\nmov dl, 2Ah\nint 21h\nmov ax, 0FF12h\nint 21h\nint 20h|||stop: INT 21h AX=FF12h not served|*'

@@ -41,10 +41,14 @@ for spec in "${cases[@]}"; do
     wait "$echo_peer" || fail "$name: peer: $(cat "$FW_DIR/peer.txt")"
     if [[ $FW_STATUS != 0 ]]; then
         fail "$name: $FW_REPORT"
-    # The loader records standard error with standard output: the line that
-    # says how long each byte is awaited comes first, the result last.
     elif [[ $(tr -d '\r' <"$FW_STDOUT" | tail -n 1) != "$count bytes echoed" ]]; then
         fail "$name: the program says '$(cat "$FW_STDOUT")'"
+    # Standard error goes to the screen, as DOS's console shows it: the line
+    # that says how long each byte is awaited, with port, speed and count
+    # (32-bit numbers) in it.
+    elif ! grep -qxF "COM$com at $baud baud: each of $count bytes is awaited up to 3 seconds; Esc ends" \
+        <<<"$(dump_rows "$FW_SCREEN")"; then
+        fail "$name: the screen lacks the waiting line: $(dump_rows "$FW_SCREEN" | grep -m1 baud)"
     else
         echo "ok $name: $(cat "$FW_DIR/peer.txt")"
     fi

@@ -11,7 +11,8 @@
 #                             (FREEDOS_DIR the run's folder, FREEDOS_C the
 #                             files that go onto C:); removed at exit unless
 #                             KEEP_FREEDOS is set
-#   freedos_copy FILE...      copy files onto C: (8.3 upper-case names)
+#   freedos_copy FILE...      copy files onto C: (8.3 upper-case names;
+#                             folders go on with what they hold)
 #   freedos_put NAME BYTES    write a file onto C: with printf-style BYTES
 #   freedos_cmd LINE...       add command lines to AUTOEXEC.BAT (run with echo
 #                             off; redirect output to files on C:)
@@ -118,7 +119,7 @@ freedos_image() {
     shopt -s nullglob
     files=("$FREEDOS_C"/*)
     shopt -u nullglob
-    MTOOLS_NO_VFAT=1 mcopy -i "$img@@$((FREEDOS_FIRST * 512))" \
+    MTOOLS_NO_VFAT=1 mcopy -s -i "$img@@$((FREEDOS_FIRST * 512))" \
         /usr/lib/syslinux/modules/bios/{chain,libcom32,libutil}.c32 "$FREEDOS_DIR/syslinux.cfg" \
         "$FREEDOS_FIXTURES/KERNEL.SYS" "$FREEDOS_FIXTURES/COMMAND.COM" "$FREEDOS_DIR/CONFIG.SYS" \
         "$FREEDOS_DIR/AUTOEXEC.BAT" "$FREEDOS_DIR/QEMUEXIT.COM" "${files[@]}" ::

@@ -21,7 +21,8 @@ dpkg-deb -x "$deb" "$root"
 
 expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
           usr/share/parkdisk/dos/PARKCON.COM usr/share/parkdisk/dos/PARKSCR.COM usr/share/parkdisk/dos/TKDEMO.COM
-          usr/share/parkdisk/dos/README.TXT
+          usr/share/parkdisk/dos/README.TXT usr/share/parkdisk/dos/ASK.BAT usr/share/parkdisk/dos/PARK.BAT
+          usr/share/parkdisk/dos/LICENSE.TXT usr/share/doc/parkdisk/copyright
           usr/share/man/man1/park_screen.1.gz usr/share/man/man1/park_console.1.gz usr/share/man/man1/toolkit_demo.1.gz)
 # The interface documentation with the pictures it shows.
 expected+=(usr/share/doc/parkdisk/toolkit.md)
@@ -34,6 +35,11 @@ for com in PARKCON PARKSCR TKDEMO; do
 done
 [[ $(grep -c $'\r$' "$root/usr/share/parkdisk/dos/README.TXT") == $(wc -l <"$root/usr/share/parkdisk/dos/README.TXT") ]] ||
     fail "README.TXT has lines without DOS line ends"
+# The copyright file in Debian's machine-readable format, naming the licence.
+copyright=$root/usr/share/doc/parkdisk/copyright
+[[ $(head -1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] &&
+    grep -q '^License: Expat$' "$copyright" && grep -q '^Copyright: ' "$copyright" ||
+    fail "usr/share/doc/parkdisk/copyright is not a machine-readable copyright file naming the licence"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libncursesw6* ]] || fail "Depends lacks the terminal library: $depends"
 
@@ -50,6 +56,43 @@ for program in park_screen park_console toolkit_demo; do
     text=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$BIN/package/man.err") || fail "man -l $program.1 failed"
     [[ ! -s $BIN/package/man.err ]] && [[ $text == *"NAME"*"$program - "*"--disk C:H:S"*"EXIT STATUS"* ]] ||
         fail "$program.1: $(cat "$BIN/package/man.err")"$'\n'"$text"
+    # The exit status is a section of its own, its first sentence the text.
+    grep -qx 'EXIT STATUS' <<<"$text" && grep -A1 -x 'EXIT STATUS' <<<"$text" | grep -q "The program's own" ||
+        fail "$program.1: no EXIT STATUS section opening with the program's own status"
+done
+# What each page says: DESCRIPTION opens with the whole first paragraph of
+# --help (to its first empty line), then names the DOS program and shows
+# its /? text, every line of it in order and nothing else between.
+declare -A dos_names=([park_screen]=PARKSCR [park_console]=PARKCON [toolkit_demo]=TKDEMO)
+for program in "${!dos_names[@]}"; do
+    dos=${dos_names[$program]}
+    MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/man1/$program.1.gz" 2>/dev/null >"$BIN/package/$program.txt"
+    "$root/usr/bin/$program" --help >"$BIN/package/$program.help"
+    "$root/usr/bin/$program" --headless '/?' </dev/null >"$BIN/package/$program.dos"
+    python3 - "$BIN/package/$program".{txt,help,dos} "$dos" <<'PY' || fail "$program.1: DESCRIPTION does not say what --help and /? say"
+import sys
+page, help_text, dos_text = (open(f, encoding="utf-8").read() for f in sys.argv[1:4])
+dos_name = sys.argv[4]
+words = lambda text: " ".join(text.split())
+intro = words("\n".join(help_text.split("\n\n")[0].split("\n")[1:]))
+lines = page.split("\nDESCRIPTION\n", 1)[1].split("\n")
+k = next((i for i, l in enumerate(lines) if words(l).startswith("The same program for DOS")), len(lines))
+blank = next((i for i in range(k, len(lines)) if not lines[i].strip()), len(lines))
+problems = []
+if words("\n".join(lines[:k])) != intro:
+    problems.append("first paragraph:\n  page: %s\n  help: %s" % (words("\n".join(lines[:k])), intro))
+lead = "The same program for DOS is %s.COM (in /usr/share/parkdisk/dos/ when installed from the package), " \
+       "which takes no machine options; what it prints for /?:" % dos_name
+if words("\n".join(lines[k:blank])) != lead:
+    problems.append("no sentence naming %s.COM: %s" % (dos_name, words("\n".join(lines[k:blank]))))
+shown = [l.strip() for l in lines[blank:] if l.strip()]
+want = [l.strip() for l in dos_text.replace("\r", "").split("\n") if l.strip()]
+if shown[:len(want)] != want:
+    problems.append("the /? text:\n  page: %s\n  want: %s" % (shown[:len(want)], want))
+for p in problems:
+    print(p, file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
 done
 # As the package installs it: man finds the page by name.
 [[ $(MANPATH=$root/usr/share/man MANWIDTH=80 man park_screen 2>&1) == *"PARK_SCREEN(1)"*"PARKSCR.COM"* ]] ||

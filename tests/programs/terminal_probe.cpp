@@ -12,6 +12,8 @@
 //          blinks; after a key palette index 1 shows bright red, then a key
 //          ends it.
 // hidden:  the cursor shape hidden (start line bit 5).
+// int1b, int23: a routine of the program at that vector (Ctrl-Break) counts
+//          its calls on row 23: "BREAK 1B 1".
 // exit:    after a key, std::exit(5) from inside the program.
 // overflow: after a key, a write past the end of a heap buffer (a sanitizer
 //          report ends the program).
@@ -106,8 +108,21 @@ void colours() {
     read_key();
 }
 
+int breaks = 0;
+std::string break_vector;
+
+void on_break() {
+    ++breaks;
+    put(23, 1, "BREAK " + break_vector + " " + std::to_string(breaks), 0x07);
+}
+
 int probe_main() {
     const std::string tail = command_tail();
+    for (const char* vector : {"1b", "23"}) {
+        if (tail.find(std::string("int") + vector) == std::string::npos) continue;
+        break_vector = vector[0] == '1' ? "1B" : "23";
+        if (!pc::set_interrupt_routine(vector[0] == '1' ? 0x1B : 0x23, on_break)) return 2;
+    }
     if (tail.find("hidden") != std::string::npos) {
         RegisterBlock r{};
         r.ax = 0x0100;
@@ -139,5 +154,5 @@ int probe_main() {
 }  // namespace
 
 PC_PROGRAM(probe_main, "terminal_probe",
-           "Usage: terminal_probe [OPTION]... [frame|keys|colours|exit|overflow|leak]\n"
+           "Usage: terminal_probe [OPTION]... [frame|keys|colours|exit|overflow|leak] [hidden|int1b|int23]\n"
            "Draws test screens for the terminal tests.\n")

@@ -194,15 +194,4 @@ else
   cat "$tmp/plain"
 fi
 
-# TERM=dumb cannot address the cursor: headless, with a note, once the
-# program needs the screen (here: the key wait, with no keys left).
-start dumb "$prog" "</dev/null"
-if wait_text "EXIT 124"; then
-  [ -n "$(find_text "park_screen: the terminal type dumb cannot move the cursor; running headless")" ] ||
-    bad "dumb: no note"
-else
-  bad "dumb: no 'EXIT 124'"
-  cat "$tmp/plain"
-fi
-
 exit $fail

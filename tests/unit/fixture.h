@@ -21,6 +21,7 @@ class MachineTest : public ::testing::Test {
         if (machine_) expect_implemented_calls_only();
         attached_.reset();
         machine_ = std::make_unique<emu::Machine>(std::move(config));
+        machine_->set_recording(true);  // the tests look at the calls, ports and bytes
         attached_ = std::make_unique<emu::Attach>(*machine_);
         reset_program_state();
         machine_->calls.clear();  // the screen services' start-up calls

@@ -42,7 +42,7 @@ TEST_F(EmulatedFirmware, SoftwareInterruptsGoThroughTheVectorTable) {
         boot();
         const pc::FarPointer bios = m().vector(c.number);
         hook_entries = 0;
-        m().set_vector(c.number, m().routine_entry(hook));
+        m().set_vector(c.number, m().routine_entry(hook).value());
         // The program's routine is entered; it returns with every register as
         // the entry stub saved it, and the firmware never sees the call.
         RegisterBlock r = raise(c.number, c.ax, 0, 0, c.dx);
@@ -55,6 +55,34 @@ TEST_F(EmulatedFirmware, SoftwareInterruptsGoThroughTheVectorTable) {
         r = raise(c.number, c.ax, 0, 0, c.dx);
         EXPECT_EQ(hook_entries, 1);
         EXPECT_EQ(r.ax, c.bios_ax);
+    }
+}
+
+// Ctrl-Break: the BIOS's INT 1Bh first, then DOS's INT 23h; a routine the
+// program put at either is entered once and the program goes on. Without one,
+// DOS's own handler would end the program: ctrl_break says so.
+TEST_F(EmulatedFirmware, CtrlBreakReachesTheProgramsRoutine) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> hooked;
+        std::vector<uint8_t> taken;  // vectors entered
+    };
+    const Case cases[] = {
+        {"no routine", {}, {}},
+        {"INT 1Bh", {0x1B}, {0x1B}},
+        {"INT 23h", {0x23}, {0x23}},
+        {"both: the BIOS's vector comes first", {0x1B, 0x23}, {0x1B}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot();
+        hook_entries = 0;
+        for (const uint8_t number : c.hooked) m().set_vector(number, m().routine_entry(hook).value());
+        EXPECT_EQ(m().ctrl_break(), !c.taken.empty());
+        EXPECT_EQ(m().interrupts_taken, c.taken);
+        EXPECT_EQ(hook_entries, static_cast<int>(c.taken.size()));
+        EXPECT_TRUE(m().interrupts_enabled) << "interrupts back as before";
+        EXPECT_TRUE(m().keys.empty()) << "no key is typed";
     }
 }
 
@@ -77,7 +105,7 @@ TEST_F(EmulatedFirmware, VectorCallsAreDosCalls) {
     // A program's own INT 21h routine sees the vector calls, as on DOS.
     const pc::FarPointer dos_entry = m().vector(0x21);
     hook_entries = 0;
-    m().set_vector(0x21, m().routine_entry(hook));
+    m().set_vector(0x21, m().routine_entry(hook).value());
     pc::set_interrupt_vector(0x61, pc::FarPointer{0x0001, 0x0002});
     EXPECT_EQ(hook_entries, 1);
     EXPECT_NE(m().vector(0x61).offset, 0x0001);

@@ -36,8 +36,33 @@ TEST(FormatText, Conversions) {
         {"-2147483648", f("%d", static_cast<int>(0x80000000U))},
         {"100% a%q", f("100%% a%q")},
         {"end", f("end%")},
+        // l before d, u and x: a long (64 bits on Linux); elsewhere shown.
+        {"-2147483648 4294967295 89abcdef 1",
+         f("%ld %lu %lx %u", -2147483647L - 1, 4294967295UL, 0x89ABCDEFUL, 1U)},
+        {"18446744073709551615 -9223372036854775808", f("%lu %ld", ~0UL, -9223372036854775807L - 1)},
+        {"%lq %ls %l%", f("%lq %ls %l%%")},
+        {"%l", f("%l")},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+TEST(FormatText, ThirtyTwoBitValuesThroughTheirMacros) {
+    // The conversions of int32_t and uint32_t on this target, checked by the
+    // compiler; the %u after them must still find its own argument.
+    char b[80];
+    format_text(b, sizeof b, "%" FORMAT_D32 " %" FORMAT_U32 " %" FORMAT_X32 " %u", INT32_MIN, UINT32_MAX,
+                uint32_t{0x12345678}, 7U);
+    EXPECT_STREQ(b, "-2147483648 4294967295 12345678 7");
+}
+
+TEST(FormatText, CountsTextsOf32768CharactersAndMore) {
+    const std::string text(40000, 'x');
+    std::vector<char> buf(65535);
+    EXPECT_EQ(format_text(buf.data(), 40001, "%s", text.c_str()), 40000U);
+    EXPECT_EQ(std::string(buf.data()), text);
+    // Cut to the largest buffer a 16-bit size gives.
+    EXPECT_EQ(format_text(buf.data(), 65535, "%s%s", text.c_str(), text.c_str()), 65534U);
+    EXPECT_EQ(buf[65534], '\0');
 }
 
 TEST(FormatText, NeverWritesPastItsBuffer) {
@@ -46,18 +71,18 @@ TEST(FormatText, NeverWritesPastItsBuffer) {
         SCOPED_TRACE(size);
         std::array<char, 32> buf;
         buf.fill('\x55');
-        const int16_t n = format_text(buf.data(), size, "abc %u %d %x", 123456789U, -42, 0xABCDU);
+        const uint16_t n = format_text(buf.data(), size, "abc %u %d %x", 123456789U, -42, 0xABCDU);
         for (size_t i = size; i < buf.size(); ++i) ASSERT_EQ(buf[i], '\x55') << "byte " << i << " written";
         if (size == 0) {
             EXPECT_EQ(n, 0);
             continue;
         }
         EXPECT_EQ(buf[static_cast<size_t>(n)], '\0');
-        EXPECT_EQ(n, size - 1 < 22 ? size - 1 : 22);
+        EXPECT_EQ(n, size - 1 < 22 ? size - 1U : 22U);
         EXPECT_EQ(std::string(buf.data()),
                   std::string("abc 123456789 -42 abcd").substr(0, static_cast<size_t>(n)));
     }
-    EXPECT_EQ(format_text(nullptr, 10, "x"), 0);
+    EXPECT_EQ(format_text(nullptr, 10, "x"), 0U);
 }
 
 TEST(ToUpper, OnlyLettersAToZ) {

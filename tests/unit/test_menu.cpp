@@ -4,6 +4,8 @@
 
 #include "dialog_fixture.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -209,60 +211,65 @@ TEST_F(Menu, SaveFlagPutsTheScreenBackOrLeavesTheMenu) {
     }
 }
 
-TEST_F(Menu, RefusesWhatItsBuffersCannotHold) {
+// Refused calls return -1 before anything is touched: no firmware call, no
+// key read, the screen as it was.
+TEST_F(Menu, RefusesWhatItsBuffersOrTheScreenCannotHold) {
     const std::string long80(80, 'L');
     const std::string long79(79, 'L');
+    const std::string long73(73, 'W');
+    const std::string long72(72, 'W');
+    const std::string long65(65, 'W');
+    const std::string long64(64, 'W');
     std::vector<const char*> many = {"Many"};
     for (int i = 0; i < 21; ++i) many.push_back("Entry");
-    std::vector<const char*> twenty(many.begin(), many.begin() + 21);
+    const std::vector<const char*> twenty(many.begin(), many.begin() + 21);
+    const std::vector<const char*> nineteen(many.begin(), many.begin() + 20);
     struct Case {
         const char* name;
         std::vector<const char*> items;
-        int16_t result;
+        int16_t top, left;
+        int16_t result;  // after Enter
     } cases[] = {
-        {"no entries", {"Title"}, -1},
-        {"21 entries", many, -1},
-        {"an entry of 80 characters", {"T", "a", long80.c_str()}, -1},
-        {"a title of 80 characters", {long80.c_str(), "a"}, -1},
-        {"20 entries", twenty, 1},
-        {"79 characters", {"T", long79.c_str()}, 1},
+        {"no entries", {"Title"}, 1, 1, -1},
+        {"21 entries", many, 1, 1, -1},
+        {"an entry of 80 characters", {"T", "a", long80.c_str()}, 1, 1, -1},
+        {"a title of 80 characters", {long80.c_str(), "a"}, 1, 1, -1},
+        // The window is count + 5 rows by longest + 8 columns.
+        {"20 entries from row 1", twenty, 1, 1, 1},
+        {"20 entries from row 2", twenty, 2, 1, -1},
+        {"19 entries from row 2", nineteen, 2, 1, 1},
+        {"one entry down to row 25", {"T", "a"}, 20, 1, 1},
+        {"one entry down to row 26", {"T", "a"}, 21, 1, -1},
+        {"72 characters from column 1", {"T", long72.c_str()}, 1, 1, 1},
+        {"73 characters from column 1", {"T", long73.c_str()}, 1, 1, -1},
+        {"a title of 73 characters", {long73.c_str(), "a"}, 1, 1, -1},
+        {"79 characters", {"T", long79.c_str()}, 1, 1, -1},
+        {"64 characters from column 9", {"T", long64.c_str()}, 5, 9, 1},
+        {"65 characters from column 9", {"T", long65.c_str()}, 5, 9, -1},
+        {"row 0", files, 0, 10, -1},
+        {"column 0", files, 5, 0, -1},
+        {"off the top left", files, -5, -20, -1},
+        {"far below", files, 32767, 10, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         paint_pattern();
         const std::vector<uint8_t> before = page();
-        EXPECT_EQ(run(c.items, "\r", 1, 1), c.result);
+        Colours colours;
+        colours.save = 0;  // the menu stays, to be looked at
+        EXPECT_EQ(run(c.items, "\r", c.top, c.left, colours), c.result);
         if (c.result == -1) {
             EXPECT_EQ(page(), before);
             EXPECT_TRUE(m().calls.empty());
             EXPECT_EQ(m().keys_read, 0);
+        } else {
+            // The frame's bottom right corner.
+            const int bottom = c.top + static_cast<int>(c.items.size()) + 3;
+            int longest = 0;
+            for (const char* t : c.items) longest = std::max(longest, static_cast<int>(std::strlen(t)));
+            EXPECT_EQ(char_in(page(), bottom, c.left + longest + 7), 0xD9);
         }
-    }
-}
-
-// A menu too big for the screen is drawn as far as the screen goes, and
-// nothing after the 4096 bytes of the page changes.
-TEST_F(Menu, WindowThatDoesNotFitStaysOnTheScreen) {
-    const std::string long79(79, 'W');
-    struct Case {
-        const char* name;
-        std::vector<const char*> items;
-        int16_t top, left;
-        int16_t result;  // Down, Down, Enter
-    } cases[] = {
-        {"too low", files, 22, 10, 3},
-        {"too far right", {"T", long79.c_str(), "b"}, 5, 40, 1},
-        {"off the top left", files, -5, -20, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        const uint32_t after = emu::Machine::linear(m().text_segment(), snapshot_bytes);
-        for (uint32_t i = 0; i < 0x4000; ++i) m().write8(after + i, 0xA5);
-        const std::string down("\0P", 2);
-        EXPECT_EQ(run(c.items, down + down + "\r", c.top, c.left), c.result);
-        for (uint32_t i = 0; i < 0x4000; ++i) ASSERT_EQ(m().read8(after + i), 0xA5) << i;
     }
 }
 

@@ -34,6 +34,39 @@ TEST(Options, DefaultsAndDisks) {
     EXPECT_EQ(o->arguments, (std::vector<std::string>{"YESNO", "Park the heads"}));
 }
 
+// The options end at the first word that is not one, or at "--" (dropped):
+// what follows is the program's command line, options or not.
+TEST(Options, OptionsEndAtTheCommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> arguments;
+        bool help;
+        emu::Display display;
+    };
+    const std::vector<Case> cases{
+        {{"YESNO", "--help"}, {"YESNO", "--help"}, false, emu::Display::vga},
+        {{"--display", "mda", "MENU", "T", "--display", "cga"},
+         {"MENU", "T", "--display", "cga"},
+         false,
+         emu::Display::mda},
+        {{"/?", "--bogus"}, {"/?", "--bogus"}, false, emu::Display::vga},
+        {{"-", "--help"}, {"-", "--help"}, false, emu::Display::vga},
+        {{"--", "--help"}, {"--help"}, false, emu::Display::vga},
+        {{"--display=ega", "--", "--", "x"}, {"--", "x"}, false, emu::Display::ega},
+        {{"--help", "--", "YESNO"}, {"YESNO"}, true, emu::Display::vga},
+        {{"--"}, {}, false, emu::Display::vga},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::string error;
+        const auto o = parse_options(c.args, error);
+        ASSERT_TRUE(o) << error;
+        EXPECT_EQ(o->arguments, c.arguments);
+        EXPECT_EQ(o->help, c.help);
+        EXPECT_EQ(o->machine.display, c.display);
+    }
+}
+
 TEST(Options, FirmwareProfiles) {
     struct Case {
         std::vector<std::string> args;
@@ -107,6 +140,9 @@ TEST(KeyScript, Names) {
         {"{Alt+S}{Alt+a}{Alt+Z}", "\0\x1f\0\x1e\0\x2c"s},
         {"{0x00}{0xff}{{x", "\0\xff{x"s},
         {"}", "}"},
+        // Names in any case.
+        {"{enter}{ESC}{tAB}{backspace}{pgup}{PGDN}", "\r\x1b\t\b\0\x49\0\x51"s},
+        {"{f1}{f10}{alt+s}{ALT+Z}{0XfF}", "\0\x3b\0\x44\0\x1f\0\x2c\xff"s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -115,7 +151,8 @@ TEST(KeyScript, Names) {
         ASSERT_TRUE(bytes) << error;
         EXPECT_EQ(*bytes, c.bytes);
     }
-    for (const std::string bad : {"{", "{F11}", "{0x1}", "{0xZZ}", "{Alt+1}", "{}"}) {
+    for (const std::string bad :
+         {"{", "{F11}", "{f0}", "{0x1}", "{0xZZ}", "{Alt+1}", "{alt+}", "{}", "{Enterx}"}) {
         std::string error;
         EXPECT_FALSE(parse_key_script(bad, error)) << bad;
     }

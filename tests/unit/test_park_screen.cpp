@@ -152,11 +152,16 @@ TEST_F(ParkScreen, WindowCellsBeforeAndAfterTheKey) {
     const std::vector<emu::Disk> two{{615, 4, 17}, {820, 6, 26}};
     const std::vector<emu::Disk> one{{307, 4, 17}};
     const std::vector<Line> none{{13, 24, "No hard drive installed .. ", 15}};
-    // Seeks refused: each drive's park line says so, in the same place.
+    // Seeks refused: each drive's park line says so, in the same place, in
+    // light red (on a monochrome display blinking and bright, 31 mapped to 30).
     const std::vector<Line> refused{{10, 22, "Last track on drive No 1 is .. 614", 15},
-                                    {11, 29, "Not parked .. status FFh", 14},
+                                    {11, 29, "Not parked .. status FFh", 12},
                                     {13, 22, "Last track on drive No 2 is .. 819", 15},
-                                    {14, 29, "Not parked .. status FFh", 14}};
+                                    {14, 29, "Not parked .. status FFh", 12}};
+    const std::vector<Line> refused_mono{{10, 22, "Last track on drive No 1 is .. 614", 15},
+                                         {11, 29, "Not parked .. status FFh", 31},
+                                         {13, 22, "Last track on drive No 2 is .. 819", 15},
+                                         {14, 29, "Not parked .. status FFh", 31}};
     // The second drive reported but silent: its line instead of a query line.
     const std::vector<Line> silent{{10, 22, "Last track on drive No 1 is .. 614", 15},
                                    {11, 29, "Parked at track 615", 14},
@@ -170,7 +175,9 @@ TEST_F(ParkScreen, WindowCellsBeforeAndAfterTheKey) {
         {"hercules, one drive", emu::Display::hercules, one, &one_drive},
         {"vga, no drive", emu::Display::vga, {}, &none},
         {"vga, seeks refused", emu::Display::vga, two, &refused, emu::Firmware::dosbox, 1},
-        {"mda, seeks refused", emu::Display::mda, two, &refused, emu::Firmware::dosbox, 1},
+        {"mda, seeks refused", emu::Display::mda, two, &refused_mono, emu::Firmware::dosbox, 1},
+        {"hercules, seeks refused", emu::Display::hercules, two, &refused_mono, emu::Firmware::dosbox, 1},
+        {"cga, seeks refused", emu::Display::cga, two, &refused, emu::Firmware::dosbox, 1},
         {"vga, second drive silent", emu::Display::vga, {{615, 4, 17}}, &silent, emu::Firmware::strict, 0, 2},
     };
     for (const Case& c : cases) {

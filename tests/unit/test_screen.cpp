@@ -110,6 +110,31 @@ TEST_F(ScreenTest, ClearFillsTheWindowInTheCurrentColours) {
     EXPECT_EQ(m().cursor_column(), 2);
 }
 
+TEST_F(ScreenTest, AttributesFrom80hInTextAndScrolledRows) {
+    // Blinking or a background from 4 up sets bit 7 of the attribute, the
+    // top bit of the cell word.
+    struct Case {
+        int16_t text, back;
+        uint8_t attribute;
+    };
+    for (const Case& c : {Case{16, 0, 0x80}, Case{31, 4, 0xCF}, Case{30, 7, 0xFE}}) {
+        SCOPED_TRACE(c.attribute);
+        boot();
+        scr_set_text_window(24, 1, 25, 80);
+        scr_set_text_colour(c.text);
+        scr_set_back_colour(c.back);
+        scr_set_text_position(2, 80);
+        scr_out_text("ab");  // a on the last cell, b after the scroll
+        EXPECT_EQ(m().char_at(24, 80), 'a');
+        EXPECT_EQ(m().attr_at(24, 80), c.attribute);
+        EXPECT_EQ(m().char_at(25, 1), 'b');
+        EXPECT_EQ(m().attr_at(25, 1), c.attribute);
+        EXPECT_EQ(m().char_at(25, 2), ' ');
+        EXPECT_EQ(m().attr_at(25, 2), c.attribute) << "the row the scroll blanked";
+        EXPECT_EQ(m().attr_at(23, 80), 0x07) << "outside the window";
+    }
+}
+
 TEST_F(ScreenTest, VideoConfigByDisplayKind) {
     struct Case {
         emu::Display display;

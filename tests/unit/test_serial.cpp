@@ -6,6 +6,7 @@
 #include "platform/pc.h"
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -33,7 +34,7 @@ class SerialTest : public MachineTest {
         pc::port_out(static_cast<uint16_t>(p.base + 3), 0x03);
         pc::port_out(static_cast<uint16_t>(p.base + 1), 0x01);
         pc::port_out(static_cast<uint16_t>(p.base + 4), 0x0B);
-        pc::set_interrupt_routine(p.vector, serial_receive_isr);
+        ASSERT_TRUE(pc::set_interrupt_routine(p.vector, serial_receive_isr));
         pc::port_out(0x21, static_cast<uint8_t>(pc::port_in(0x21) & ~p.mask_bit));
     }
 
@@ -87,6 +88,67 @@ TEST_F(SerialTest, EachInterruptReadsTheStatusAndDataRegistersOnceAndEndsTheInte
             {0x3FD, false}, {0x3F8, false}, {0x20, true}, {0x3FD, false}, {0x3F8, false}, {0x20, true}}));
     EXPECT_EQ(m().port_log[2].value, 0x20);
     EXPECT_EQ(m().pic.in_service(), 0);
+}
+
+// An interrupt on the port's line with no byte in the receiver (another
+// device on a shared line, or a spurious one) queues nothing, not the byte
+// the data register still holds, and still ends the interrupt.
+TEST_F(SerialTest, InterruptWithoutAByteQueuesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> before;  // bytes received first
+    } cases[] = {{"nothing received yet", {}}, {"after a byte", {'a'}}, {"after two bytes", {'a', 'b'}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        open(com1);
+        receive(c.before);
+        const int eoi = m().pic.end_of_interrupts;
+        m().pic.set_line(4, false);
+        m().pic.set_line(4, true);  // the line raised by someone else
+        pc::port_in(0x21);          // a boundary: the interrupt is taken
+        EXPECT_EQ(m().interrupts_taken.size(), c.before.size() + 1);
+        EXPECT_EQ(m().pic.end_of_interrupts, eoi + 1);
+        EXPECT_EQ(m().pic.in_service(), 0);
+        std::vector<int16_t> want(c.before.begin(), c.before.end());
+        want.push_back(-1);
+        std::vector<int16_t> got;
+        for (size_t i = 0; i < want.size(); ++i) got.push_back(serial_read_byte());
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(serial_line_errors, 0);
+    }
+}
+
+// A real line as fast as the routine: a byte comes at every boundary, the
+// routine's own included.
+class FloodLink final : public emu::SerialLink {
+  public:
+    explicit FloodLink(size_t count) : left_(count) {}
+    std::optional<uint8_t> receive(uint32_t, int) override {
+        if (left_ == 0 || (++asked_ & 1U) == 0) return std::nullopt;  // one a boundary
+        --left_;
+        return 'f';
+    }
+    void send(uint8_t) override {}
+    [[nodiscard]] bool waits_for_receiver() const override { return false; }
+
+  private:
+    size_t left_;
+    unsigned asked_ = 0;
+};
+
+// The next byte's interrupt waits for the routine's return: it does not
+// nest inside the routine that ended the last one, which would take another
+// frame of the routine's stack for each byte of a fast line.
+TEST_F(SerialTest, NextInterruptWaitsForTheRoutinesReturn) {
+    open(com1);
+    FloodLink line(200);
+    m().com(1).link = &line;
+    pc::port_in(0x21);  // a boundary: the flood comes
+    m().com(1).link = nullptr;
+    EXPECT_GT(m().interrupts_taken.size(), 20U);
+    EXPECT_EQ(m().deepest_routine_nesting, 1);
+    EXPECT_GT(serial_read(), 0);
 }
 
 // Bytes received with none read, from an empty ring whose indices start at
@@ -246,7 +308,7 @@ TEST_F(SerialTest, InterruptNeedsEnableOut2UnmaskAndInterruptFlag) {
         SCOPED_TRACE(c.missing);
         SetUp();
         serial_port = 1;
-        pc::set_interrupt_routine(0x0C, serial_receive_isr);
+        ASSERT_TRUE(pc::set_interrupt_routine(0x0C, serial_receive_isr));
         pc::port_out(0x3F9, c.ier);
         pc::port_out(0x3FC, c.mcr);
         if (c.unmask) pc::port_out(0x21, 0xE8);
@@ -328,10 +390,10 @@ TEST_F(SerialTest, SecondInterruptWaitsForTheEndOfTheFirst) {
     entries = 0;
     serial_port = 1;
     // A routine that takes the byte but forgets the end of interrupt.
-    pc::set_interrupt_routine(0x0C, [] {
+    ASSERT_TRUE(pc::set_interrupt_routine(0x0C, [] {
         ++entries;
         pc::port_in(0x3F8);
-    });
+    }));
     pc::port_out(0x3F9, 0x01);
     pc::port_out(0x3FC, 0x08);
     pc::port_out(0x21, 0xE8);
@@ -342,8 +404,35 @@ TEST_F(SerialTest, SecondInterruptWaitsForTheEndOfTheFirst) {
     EXPECT_EQ(entries, 2);
 }
 
+// Routines that say which of them ran.
+int routine_ran = -1;
+template <int N>
+void routine() {
+    routine_ran = N;
+}
+
+// Four entries, one per routine, as on DOS: a routine installed again
+// reuses its entry; a fifth is refused and displaces none of the four.
+TEST_F(SerialTest, FifthInterruptRoutineIsRefused) {
+    const pc::InterruptRoutine routines[] = {routine<0>, routine<1>, routine<2>, routine<3>};
+    for (uint8_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(pc::set_interrupt_routine(static_cast<uint8_t>(0x60 + i), routines[i]));
+    EXPECT_TRUE(pc::set_interrupt_routine(0x64, routine<0>));
+    EXPECT_EQ(m().vector(0x64).offset, m().vector(0x60).offset);
+    const pc::FarPointer before = m().vector(0x65);
+    EXPECT_FALSE(pc::set_interrupt_routine(0x65, routine<4>));
+    EXPECT_EQ(m().vector(0x65).offset, before.offset);
+    EXPECT_EQ(m().vector(0x65).segment, before.segment);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        RegisterBlock r{};
+        m().interrupt(static_cast<uint8_t>(0x60 + i), r, r);
+        EXPECT_EQ(routine_ran, i);
+    }
+}
+
 TEST_F(SerialTest, RoutineIsInstalledThroughDos) {
-    pc::set_interrupt_routine(0x0B, serial_receive_isr);
+    ASSERT_TRUE(pc::set_interrupt_routine(0x0B, serial_receive_isr));
     const auto dos = m().calls_to(0x21);
     ASSERT_EQ(dos.size(), 1U);
     EXPECT_EQ(dos[0].in.ax, 0x250B);

@@ -3,6 +3,7 @@
 #include "services/toolkit.h"
 
 #include "dialog_fixture.h"
+#include "platform/helpers.h"
 #include "services/keyboard.h"
 
 #include <cmath>
@@ -28,10 +29,14 @@ void tick_every(emu::Machine& m, uint32_t first_tick, uint64_t reads_per_tick) {
     };
 }
 
-// Each pass of the calibration reads the two words of the count: two reads
-// of the timer (a word is read at once), so a tick lasts reads_per_tick / 2
+// Each pass of the calibration reads the count once: the high word, the low
+// word and the high word again, three reads of the timer (a word is read at
+// once) while no tick comes between them, so a tick lasts reads_per_tick / 3
 // passes.
-uint64_t reads_for_passes_per_tick(double passes) { return static_cast<uint64_t>(passes * 2); }
+constexpr uint64_t reads_per_count = 3;
+uint64_t reads_for_passes_per_tick(double passes) {
+    return static_cast<uint64_t>(passes * static_cast<double>(reads_per_count));
+}
 
 class ToolkitServices : public DialogTest {
   protected:
@@ -127,9 +132,10 @@ TEST_F(ToolkitServices, CalibrationWindowStartsAtTheReadAfterTheEdge) {
     m().clock = [reads] {
         const uint64_t n = (*reads)++;
         if (n > 10'000'000) throw std::runtime_error("the tick count is read without end");
-        // start (2 reads), the edge (one pass of the wait), then a tick
-        // every 520 passes from the read after the edge on.
-        const uint64_t tick = n < 2 ? first : n < 4 ? first + 1 : first + 2 + (n - 4) / (2 * passes);
+        // start (one count read), the edge (one pass of the wait), then a
+        // tick every 520 passes from the read after the edge on.
+        constexpr uint64_t r = reads_per_count;
+        const uint64_t tick = n < r ? first : n < 2 * r ? first + 1 : first + 2 + (n - 2 * r) / (r * passes);
         return (static_cast<double>(tick) + 0.5) / ticks_per_second;
     };
     calibrate_delay();
@@ -152,6 +158,45 @@ TEST_F(ToolkitServices, CalibrationEndsAtMidnight) {
         tick_every(m(), c.first_tick, reads_for_passes_per_tick(800));
         calibrate_delay();
         EXPECT_EQ(delay_unit, c.expected);
+    }
+}
+
+// A tick that comes between the reads of the two words, as the low word
+// wraps, must not give a count 65,536 ticks out: a window over the wrap
+// counts as many passes as one anywhere else, whatever read the tick falls
+// on.
+TEST_F(ToolkitServices, CalibrationOverTheLowWordsWrapCountsAsElsewhere) {
+    for (const uint64_t reads_per_tick : {727U, 728U, 729U, 730U}) {
+        tick_every(m(), 5000, reads_per_tick);
+        calibrate_delay();
+        const uint16_t elsewhere = delay_unit;
+        for (const uint32_t first_tick : {0xFFFCU, 0xFFFDU, 0xFFFEU, 0xFFFFU, 0x1FFFFU}) {
+            SCOPED_TRACE(testing::Message()
+                         << "a tick every " << reads_per_tick << " reads from " << std::hex << first_tick);
+            tick_every(m(), first_tick, reads_per_tick);
+            calibrate_delay();
+            EXPECT_EQ(delay_unit, elsewhere);
+        }
+    }
+}
+
+// The count read while the timer ticks after any one of the reads: either
+// the count before the tick or the one after it, never a mix of the two.
+TEST_F(ToolkitServices, TickCountReadsAsOneCount) {
+    const uint32_t cases[][2] = {{0xFFFF, 0x10000}, {0x1FFFF, 0x20000}, {0x1234, 0x1235}, {0x1800AF, 0}};
+    for (const auto& c : cases) {
+        for (uint64_t tick_after = 0; tick_after < 6; ++tick_after) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << c[0] << " to " << c[1] << ", the tick after read " << tick_after);
+            auto reads = std::make_shared<uint64_t>(0);
+            const uint32_t before = c[0], after = c[1];
+            m().clock = [reads, before, after, tick_after] {
+                const uint32_t tick = (*reads)++ < tick_after ? before : after;
+                return (static_cast<double>(tick) + 0.5) / ticks_per_second;
+            };
+            const uint32_t got = read_tick_count();
+            EXPECT_TRUE(got == before || got == after) << std::hex << got;
+        }
     }
 }
 

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The Linux programs as the dialog programs of shell scripts: a one-call
+# dialog runs on the terminal's alternate screen and gives the terminal back
+# as it was, its answer below the script's earlier lines (park_screen stays
+# on the normal screen); a terminal that cannot move the cursor (TERM=dumb)
+# is given the rows that changed as plain lines at each key wait; Ctrl-C
+# ends the program with status 130 and the terminal restored, unless the
+# program hooked the Ctrl-Break vectors (INT 1Bh, INT 23h).
+source "$SRC/tests/tmux/lib.sh"
+demo="$BIN/toolkit_demo"
+
+# A script's lines, then the program (its status is the script's).
+cat >"$tmp/script.sh" <<'SH'
+echo "script line 1"
+echo "script line 2"
+exec "$@"
+SH
+
+# command | keys (send-keys arguments) | the result line after the end
+dialogs=(
+  'YESNO Park|y|89'
+  'PROMPT Name 10|a b Enter|13'
+  'MENU Pick One Two|Down Enter|2'
+  'ERROR Disk|Escape|31'
+)
+for entry in "${dialogs[@]}"; do
+  IFS='|' read -r command keys result <<<"$entry"
+  read -ra args <<<"$command"  # (the window's command line is split at blanks)
+  start tmux-256color sh "$tmp/script.sh" "$demo" "${args[@]}"
+  name="alternate screen [$command]"
+  if ! wait_text "${args[1]}"; then
+    bad "$name: no dialog"
+    cat "$tmp/plain"
+    continue
+  fi
+  [ "$(T display -p '#{alternate_on}')" = 1 ] || bad "$name: the dialog is not on the alternate screen"
+  # shellcheck disable=SC2086
+  T send-keys $keys
+  if ! wait_text "EXIT $result"; then
+    bad "$name: no 'EXIT $result'"
+    cat "$tmp/plain"
+    continue
+  fi
+  # The script's lines where they were, the answer right below them.
+  expect_text "$name" "script line 1" 1 1
+  expect_text "$name" "script line 2" 2 1
+  expect_text "$name" "$result" 3 1
+  [ -z "$(find_text "${args[1]}")" ] || bad "$name: the dialog is still on the screen"
+  normal_terminal "$name"
+done
+
+# park_screen keeps its window on the normal screen, as on DOS.
+start tmux-256color "$BIN/park_screen"
+if wait_text "Hit any key for DOS, or SWITCH OFF" 16 22; then
+  [ "$(T display -p '#{alternate_on}')" = 0 ] || bad "park_screen: drawn on the alternate screen"
+  T send-keys x
+  wait_text "EXIT 0" || bad "park_screen: no 'EXIT 0'"
+else
+  bad "park_screen: no window"
+fi
+
+# TERM=dumb: the question and the report as plain lines, each row once;
+# the key typed without Enter and without echo.
+start dumb sh "$tmp/script.sh" "$demo" YESNO Park
+if wait_text "Park?  Y/N"; then
+  T send-keys y
+  if wait_text "EXIT 89"; then
+    expect_text "dumb YESNO" "script line 2" 2 1
+    [ "$(grep -c "Park?" "$tmp/plain")" = 1 ] || bad "dumb YESNO: the question is not shown once"
+    expect_text "dumb YESNO" "89" "$(($(find_text "EXIT 89" | cut -d' ' -f1) - 1))" 1
+    normal_terminal "dumb YESNO"
+  else
+    bad "dumb YESNO: no 'EXIT 89'"
+    cat "$tmp/plain"
+  fi
+else
+  bad "dumb YESNO: the question is not shown"
+  cat "$tmp/plain"
+fi
+SIZE_Y=40 start dumb "$BIN/park_screen"
+if wait_text "Hit any key for DOS, or SWITCH OFF"; then
+  [ -n "$(find_text "Last track on drive No 2 is .. 819")" ] || bad "dumb park_screen: no report"
+  T send-keys x
+  if wait_text "EXIT 0"; then
+    [ -n "$(find_text "OK, you have been returned to DOS")" ] || bad "dumb park_screen: no last line"
+    [ "$(grep -c "Parked at track 615" "$tmp/plain")" = 1 ] || bad "dumb park_screen: unchanged rows printed again"
+    normal_terminal "dumb park_screen"
+  else
+    bad "dumb park_screen: no 'EXIT 0'"
+  fi
+else
+  bad "dumb park_screen: no window"
+  cat "$tmp/plain"
+fi
+
+# Ctrl-C ends the key wait: status 130, a message, the terminal given back.
+# program | TERM | what it shows while it waits
+breaks=(
+  "$BIN/park_screen|tmux-256color|Hit any key for DOS"
+  "$demo|tmux-256color|Quit"
+  "$demo PROMPT Name 10|tmux-256color|Name -"
+  "$demo YESNO Park|tmux-256color|Y/N"
+  "$demo YESNO Park|dumb|Y/N"
+)
+for entry in "${breaks[@]}"; do
+  IFS='|' read -r command term shown <<<"$entry"
+  name="Ctrl-C [$term ${command#"$BIN/"}]"
+  # shellcheck disable=SC2086
+  start "$term" $command
+  wait_text "$shown" || { bad "$name: the program does not wait"; cat "$tmp/plain"; continue; }
+  T send-keys C-c
+  if wait_text "EXIT 130"; then
+    [ -n "$(find_text "ended by Ctrl-C while waiting for a key")" ] || bad "$name: no message"
+    normal_terminal "$name"
+  else
+    bad "$name: no 'EXIT 130'"
+    cat "$tmp/plain"
+  fi
+done
+
+# A signal or a crash gives the terminal back too: the alternate screen
+# left, the key modes of TERM=dumb undone.
+for case in "tmux-256color SEGV" "tmux-256color TERM" "dumb TERM"; do
+  read -r term sig <<<"$case"
+  start "$term" "$demo" YESNO Park
+  wait_text "Y/N" || { bad "$term SIG$sig: no question"; continue; }
+  kill -"$sig" "$(program_pid)"
+  wait_text "EXIT " || { bad "$term SIG$sig: the program did not end"; continue; }
+  normal_terminal "$term SIG$sig"
+done
+
+# A program with a Ctrl-Break routine: Ctrl-C reaches it and is no key; the
+# program goes on. The key Ctrl-C itself still comes from --keys.
+for vector in 1B 23; do
+  start tmux-256color "$BIN/terminal_probe" keys "int${vector,,}"
+  wait_text "KEYS" 1 1 || { bad "int$vector: the probe did not start"; continue; }
+  T send-keys C-c
+  wait_text "BREAK $vector 1" 23 1 || bad "int$vector: Ctrl-C did not reach the routine"
+  T send-keys x
+  wait_text "120" 2 1 || bad "int$vector: the key after Ctrl-C: $(sed -n 2p "$tmp/plain")"
+  T send-keys q
+  wait_text "EXIT 0" || bad "int$vector: q did not end the program"
+done
+start tmux-256color "$demo" --keys "{0x03}" YESNO Park
+wait_text "EXIT 3" || bad "--keys {0x03}: not answer 3"
+
+exit $fail
