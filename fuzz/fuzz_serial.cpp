@@ -2,7 +2,8 @@
 // writes, with the driver installed as a program installs it. Two kinds of
 // input, chosen by the first byte:
 // - bytes handed to the UART one at a time (interrupts on or off, zero bytes,
-//   backlogs past the ring's capacity): after every step serial_head,
+//   backlogs past the ring's capacity), from a ring empty or already
+//   holding bytes from any slot on: after every step serial_head,
 //   serial_tail and the count of dropped bytes equal those of a model of
 //   the ring, and every read returns what the model does;
 // - a line that delivers up to 4000 bytes at instruction boundaries chosen
@@ -129,15 +130,48 @@ size_t burst(FuzzedDataProvider& in) {
                                                 : in.ConsumeIntegralInRange<size_t>(1, 40);
 }
 
+// Bytes that arrive in one input at most: two rings' worth, enough to fill
+// an empty ring and overrun it, then drain it and fill it again. Each byte
+// costs its interrupt; a few long bursts would otherwise set the inputs'
+// pace. A full ring, a wrap of its indices and the limit of the count of
+// dropped bytes are reached from a start near them instead.
+constexpr size_t arrivals_per_input = 2U * serial_ring_size;
+
+// The driver's state as a program may find it after earlier bytes: the ring
+// empty, or holding bytes from any slot on (mostly nearly full), and none or
+// nearly FFFFh dropped bytes counted, where the count stops. The model
+// starts in the same state.
+void start_state(Ring& model, FuzzedDataProvider& in) {
+    if (in.ConsumeBool()) {
+        const auto first = in.ConsumeIntegralInRange<uint16_t>(0, serial_ring_size - 1);
+        const auto waiting =
+            in.ConsumeBool() ? in.ConsumeIntegralInRange<uint16_t>(serial_ring_size - 9, serial_ring_size - 1)
+                             : in.ConsumeIntegralInRange<uint16_t>(0, serial_ring_size - 1);
+        model.head = model.tail = first;
+        for (uint16_t i = 0; i < waiting; ++i) model.store(static_cast<uint8_t>(i * 7U + 1U));
+        for (uint16_t i = 0; i < waiting; ++i) {
+            const auto slot = static_cast<uint16_t>((first + i) % serial_ring_size);
+            serial_ring[slot] = model.slots[slot];
+        }
+        serial_head = model.head;
+        serial_tail = model.tail;
+    }
+    if (in.ConsumeBool()) model.dropped = static_cast<uint16_t>(0xFFFF - in.ConsumeIntegralInRange(0, 8));
+    serial_overruns = model.dropped;
+}
+
 void single_bytes(fuzz::Pc& pc, const Port& port, FuzzedDataProvider& in) {
     emu::Machine& m = pc.m();
     ScheduledLink quiet;  // on the line only while a byte is sent, to see it
     Ring model;
+    start_state(model, in);
+    size_t arrivals_left = arrivals_per_input;
     for (int step = 0; step < 200 && in.remaining_bytes() > 0; ++step) {
         switch (in.ConsumeIntegralInRange(0, 5)) {
             case 0:
             case 1: {  // bytes arrive, each taken by its interrupt at once
-                const size_t n = burst(in);
+                const size_t n = std::min(burst(in), arrivals_left);
+                arrivals_left -= n;
                 const uint8_t first = in.ConsumeIntegral<uint8_t>();
                 for (size_t i = 0; i < n; ++i) {
                     const auto b = static_cast<uint8_t>(first + i);
@@ -238,7 +272,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     FuzzedDataProvider in(data + 1, size - 1);
     fuzz::Pc pc;
-    pc.m().set_recording(true);  // checked_write looks at the last port write
     // The selector: 1 is COM1, every other value COM2.
     constexpr int16_t selectors[] = {1, 0, 2, -1, 32767};
     serial_port = selectors[in.ConsumeIntegralInRange<size_t>(0, 4)];
