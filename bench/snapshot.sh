@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Reports the instructions one save_screen + restore_screen pair costs on the
-# Linux build (the emulated PC's far copies), beside a plain 4096-byte memcpy
-# pair, counted with valgrind's callgrind; and the size of TKDEMO.COM (through
+# Reports what one save_screen + restore_screen pair costs on the Linux build
+# (the emulated PC's far copies), beside a pair of calls of the C library's
+# memcpy of 4096 bytes: in instructions, counted with valgrind's callgrind,
+# and in nanoseconds by the wall clock (10^6 pairs, the best of five rounds:
+# it also counts what instructions do not show, the memory a recorded
+# firmware call writes for one); and the size of TKDEMO.COM (through
 # bench/size.sh).
 # Usage: bench/snapshot.sh [DOS build dir]   (default build/dos)
 set -euo pipefail
@@ -29,6 +32,13 @@ count() {  # display: prints "snapshot memcpy" instruction counts
 echo "instructions for one pair (callgrind, Ir):"
 for display in colour mono; do
     read -r snapshot memcpy < <(count "$display")
+    printf '  %-6s save_screen + restore_screen: %8s    memcpy 4096 + memcpy 4096: %6s    ratio %s\n' \
+        "$display" "$snapshot" "$memcpy" "$(awk -v a="$snapshot" -v b="$memcpy" 'BEGIN { printf "%.3f", a / b }')"
+done
+
+echo "nanoseconds for one pair (wall clock, 10^6 pairs, best of five rounds):"
+for display in colour mono; do
+    read -r snapshot memcpy < <("$out/snapshot_pair" "$display" clock)
     printf '  %-6s save_screen + restore_screen: %8s    memcpy 4096 + memcpy 4096: %6s    ratio %s\n' \
         "$display" "$snapshot" "$memcpy" "$(awk -v a="$snapshot" -v b="$memcpy" 'BEGIN { printf "%.3f", a / b }')"
 done

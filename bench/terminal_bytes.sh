@@ -49,7 +49,7 @@ start() {
     bench_socket="terminal-bytes-$$-$starts"
     rm -f "$tmp/typescript"
     T new-session -d -x 80 -y 25 \
-        "env TERM=$1 ASAN_OPTIONS=detect_leaks=0 script -q -f -c '$2' $tmp/typescript; echo EXIT \$?; sh"
+        "env TERM=$1 script -q -f -c '$2' $tmp/typescript; echo EXIT \$?; sh"
 }
 
 # The reference: a plain curses program that paints the screen dump (the

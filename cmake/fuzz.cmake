@@ -7,9 +7,15 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 set(FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
-foreach(library parkdisk_toolkit parkdisk_emu park_code demo_code)
+foreach(library parkdisk_toolkit park_code demo_code)
   target_compile_options(${library} PRIVATE ${FUZZ_COVERAGE})
 endforeach()
+# The emulated PC is where the code under test runs, not what is tested: its
+# edges guide the fuzzer (which firmware calls and port paths an input
+# reaches), but its comparisons, on the machine's own state at every port
+# access and instruction boundary, would cost more than half of each run and
+# teach the mutator nothing about the input.
+target_compile_options(parkdisk_emu PRIVATE ${FUZZ_COVERAGE} -fno-sanitize-coverage=trace-cmp)
 
 # The harness and the host code that needs no terminal (the option parser
 # and what it calls): every host source but the program entry and the files

@@ -38,6 +38,14 @@ target_link_libraries(parkdisk_linux_runtime PUBLIC parkdisk_toolkit parkdisk_em
 if(SANITIZE)
   target_link_options(parkdisk_linux_runtime INTERFACE "$<INSTALL_INTERFACE:${SANITIZER_FLAGS}>")
 endif()
+# The LeakSanitizer suppressions of platform/host/lsan.supp (the terminal
+# library's memory), built into the program entry.
+set(LSAN_SUPPRESSIONS_FILE ${CMAKE_SOURCE_DIR}/platform/host/lsan.supp)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LSAN_SUPPRESSIONS_FILE})
+file(STRINGS ${LSAN_SUPPRESSIONS_FILE} lsan_suppressions REGEX "^[a-z_]+:")
+list(JOIN lsan_suppressions "\\n" lsan_suppressions)
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/host/run.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             "PARKDISK_LSAN_SUPPRESSIONS=\"${lsan_suppressions}\\n\"")
 
 if(NOT PARKDISK_TESTS)
   return()
@@ -54,20 +62,27 @@ gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 
 # Script tests: each tests/<kind>/test_*.sh, labelled with its kind. A script
 # that cannot run (its tool, a fixture or the DOS build missing) prints
-# "SKIP: reason" and ends with status 77. SCRIPT_TEST_PROPERTIES_<kind> adds
-# test properties for one kind.
+# "SKIP: reason" and ends with status 77, which ctest counts as skipped; not
+# in CI (CI=true when configured), where it is a failure as every other
+# status is (tests/common.sh fails such a script there itself as well).
+# SCRIPT_TEST_PROPERTIES_<kind> adds test properties for one kind.
 set(DOS_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "Where the DOS build put the .COM files")
 # The package tests build a release tree of their own: alone (which also
 # keeps them from sharing it at once), so that their load does not slow the
 # terminal tests past their deadlines.
 set(SCRIPT_TEST_PROPERTIES_package RUN_SERIAL TRUE TIMEOUT 900)
+if("$ENV{CI}" STREQUAL "true")
+  set(SCRIPT_TEST_SKIP)
+else()
+  set(SCRIPT_TEST_SKIP SKIP_RETURN_CODE 77)
+endif()
 foreach(kind e2e dosbox tmux firmware package freedos int16)
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${kind}/test_*.sh)
   foreach(script IN LISTS scripts)
     get_filename_component(test_name ${script} NAME_WE)
     add_test(NAME ${kind}.${test_name} COMMAND bash ${script})
-    set_tests_properties(${kind}.${test_name} PROPERTIES LABELS ${kind} TIMEOUT 300 SKIP_RETURN_CODE 77
-      ENVIRONMENT "BIN=${CMAKE_BINARY_DIR};DOS_BIN=${DOS_BUILD_DIR};SRC=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0"
+    set_tests_properties(${kind}.${test_name} PROPERTIES LABELS ${kind} TIMEOUT 300 ${SCRIPT_TEST_SKIP}
+      ENVIRONMENT "BIN=${CMAKE_BINARY_DIR};DOS_BIN=${DOS_BUILD_DIR};SRC=${CMAKE_SOURCE_DIR}"
       ${SCRIPT_TEST_PROPERTIES_${kind}})
   endforeach()
 endforeach()

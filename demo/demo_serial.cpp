@@ -41,6 +41,8 @@ uint32_t ticks_from(uint32_t then) { return ticks_since(then, read_tick_count())
 
 }  // namespace
 
+void reset_demo_serial_state() { saved = Saved{}; }
+
 bool serial_open(int16_t which, uint32_t bits_per_second) {
     if (saved.open) serial_close();
     saved.selector = serial_port;

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// The port as a program finds it at load: none opened (the tests run many
+// programs in one process).
+void reset_demo_serial_state();
+
 // port 1 (COM1, 3F8h, IRQ4) or 2 (COM2, 2F8h, IRQ3); bits_per_second from
 // 2 to 115200, 8 data bits, no parity, one stop bit. False, with the port,
 // its vector and the interrupt controller as they were, when the PC layer

@@ -121,9 +121,19 @@ constexpr int16_t main_count = 17;
 // columns) when it fits there.
 constexpr int16_t menu_top = 3;
 constexpr int16_t menu_left = 5;
-char field[40 + 2] = "Field text";  // edit_field needs its maximum + 2 bytes
+struct Field {
+    char text[40 + 2];  // edit_field needs its maximum + 2 bytes
+};
+constexpr Field initial_field{"Field text"};
+Field field = initial_field;
 
 }  // namespace
+
+void reset_demo_services_state() {
+    answers_used = 0;
+    for (char& c : answers) c = '\0';
+    field = initial_field;
+}
 
 void services_session() {
     answers_used = 0;
@@ -195,8 +205,8 @@ void services_session() {
                 set_colours(15, 0);
                 scr_clear(2);
                 if (choice == 15) {
-                    key = edit_field(field, 40, 0);
-                    note("FIELD %d %s\n", key, field);
+                    key = edit_field(field.text, 40, 0);
+                    note("FIELD %d %s\n", key, field.text);
                 } else {
                     key = edit_blank_line(40, 1);
                     note("BLANK %d %s\n", key, edit_buffer);

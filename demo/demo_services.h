@@ -9,6 +9,10 @@
 // toolkit_close at the end. What the dialogs answered is printed after.
 void services_session();
 
+// The session's answers and field as at load (the tests run many programs in
+// one process).
+void reset_demo_services_state();
+
 // MENU title entry..., CRITICAL, CRITFRAME function code, SERIAL port baud
 // count. Returns false when line names none of them; else status is the
 // exit status.

@@ -285,6 +285,8 @@ struct Answer {
 };
 Answer answers[4];
 
+CommandLine command_line;  // the parsed tail, kept off the small stack
+
 void keep_answer(Answer& a, const char* name, int16_t key, const char* text) {
     a.name = name;
     a.key = key;
@@ -350,8 +352,14 @@ int refuse_command(const char* format, const char* first, const char* second) {
     return usage_status;
 }
 
+void reset_toolkit_demo_state() {
+    for (char& c : field) c = '\0';
+    for (Answer& a : answers) a = Answer{};
+    command_line = CommandLine{};
+}
+
 int toolkit_demo_main() {
-    static CommandLine line;
+    CommandLine& line = command_line;
     read_command_tail(line);
     if (line.count == 0) {
         services_session();

@@ -6,3 +6,7 @@
 #pragma once
 
 int toolkit_demo_main();
+
+// The demo's command line, field and answers as at load (the tests run many
+// programs in one process).
+void reset_toolkit_demo_state();

@@ -74,13 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "function " + std::to_string(call.ah()) + ": " + registers(call) + " came back " + registers(out);
     fuzz::check(
         out.bx == call.bx && out.cx == call.cx && out.dx == call.dx && out.si == call.si && out.di == call.di,
-        "registers changed, " + seen);
+        [&] { return "registers changed, " + seen; });
     if (call.ah() >= 0x38)
-        fuzz::check(out.carry == 1 && out.ax == 0xFFFF, "no failure in carry and AX, " + seen);
+        fuzz::check(out.carry == 1 && out.ax == 0xFFFF,
+                    [&] { return "no failure in carry and AX, " + seen; });
     else if (fails_in_al(call.ah()))
-        fuzz::check(out.ax == (call.ax | 0x00FFU), "no failure in AL, " + seen);
+        fuzz::check(out.ax == (call.ax | 0x00FFU), [&] { return "no failure in AL, " + seen; });
     else
-        fuzz::check(out.ax == call.ax, "AX changed, " + seen);
+        fuzz::check(out.ax == call.ax, [&] { return "AX changed, " + seen; });
     fuzz::check(critical_error_flag == 1, "critical_error_flag not set");
     fuzz::check(m.calls_refused_in_critical_handler == 0, "the handler made a DOS call it must not make");
     fuzz::check(fuzz::text_page(m) == before, "the handler did not leave the screen as it was");

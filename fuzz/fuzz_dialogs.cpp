@@ -117,9 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case open_error:
         case read_error:
             if (shown_length > longest_message) {
-                fuzz::check(result == -1, "a message of " + std::to_string(shown_length) + " gave " + shown);
+                fuzz::check(result == -1, [&] {
+                    return "a message of " + std::to_string(shown_length) + " gave " + shown;
+                });
             } else {
-                fuzz::check(result == (67 - shown_length) / 2, "error box at column " + shown);
+                fuzz::check(result == (67 - shown_length) / 2,
+                            [&] { return "error box at column " + shown; });
                 fuzz::check(m.keys_read > 0 && keys[static_cast<size_t>(m.keys_read) - 1] == 27,
                             "the error box closed without Esc");
             }
@@ -131,32 +134,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case please_wait: {
             const long room = box == please_wait ? 62 : 76;
             if (len > longest_message) {
-                fuzz::check(result == -1, "a notice of " + std::to_string(len) + " gave " + shown);
+                fuzz::check(result == -1,
+                            [&] { return "a notice of " + std::to_string(len) + " gave " + shown; });
                 fuzz::check(screen_kept, "a refused notice changed the screen");
             } else {
-                fuzz::check(result == (room - len) / 2, "notice at column " + shown);
+                fuzz::check(result == (room - len) / 2, [&] { return "notice at column " + shown; });
                 if (box == flash) fuzz::check(screen_kept, "flash_notice did not take itself away");
             }
             break;
         }
         case yes_no:
             if (len > longest_question) {
-                fuzz::check(result == -1, "a question of " + std::to_string(len) + " gave " + shown);
+                fuzz::check(result == -1,
+                            [&] { return "a question of " + std::to_string(len) + " gave " + shown; });
             } else {
                 fuzz::check(m.keys_read == 1 && result == to_upper(static_cast<uint8_t>(keys[0])),
-                            "ask_yes_no answered " + shown);
+                            [&] { return "ask_yes_no answered " + shown; });
             }
             fuzz::check(screen_kept, "ask_yes_no did not leave the screen as it was");
             break;
         default:
             if (len + width > longest_question) {
-                fuzz::check(result == -1, "a prompt of " + std::to_string(len) + " with width " +
-                                              std::to_string(width) + " gave " + shown);
+                fuzz::check(result == -1, [&] {
+                    return "a prompt of " + std::to_string(len) + " with width " + std::to_string(width) +
+                           " gave " + shown;
+                });
             } else if (result != -1) {
-                fuzz::check(return_key(result), "the prompt returned " + shown);
+                fuzz::check(return_key(result), [&] { return "the prompt returned " + shown; });
                 const size_t typed = strnlen(edit_buffer, edit_buffer_size);
-                fuzz::check(typed < edit_buffer_size && typed <= static_cast<size_t>(width),
-                            "typed text of " + std::to_string(typed) + " for width " + std::to_string(width));
+                fuzz::check(typed < edit_buffer_size && typed <= static_cast<size_t>(width), [&] {
+                    return "typed text of " + std::to_string(typed) + " for width " + std::to_string(width);
+                });
             }
             fuzz::check(screen_kept, "the prompt did not leave the screen as it was");
             break;

@@ -139,17 +139,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        : edit_line(static_cast<int16_t>(model.max), upper_case);
     } catch (const emu::KeysExhausted&) {
     }
-    fuzz::check(result == model.result, "returned " + std::to_string(result) + ", the key table gives " +
-                                            std::to_string(model.result));
-    fuzz::check(std::memcmp(edited, model.buffer.data(), model.buffer.size()) == 0,
-                "edited text " + fuzz::hex(std::string(edited, model.buffer.size())) +
-                    ", the key table gives " + fuzz::hex(model.buffer));
-    fuzz::check(m.beeps == model.beeps,
-                std::to_string(m.beeps) + " beeps, the key table gives " + std::to_string(model.beeps));
+    fuzz::check(result == model.result, [&] {
+        return "returned " + std::to_string(result) + ", the key table gives " + std::to_string(model.result);
+    });
+    fuzz::check(std::memcmp(edited, model.buffer.data(), model.buffer.size()) == 0, [&] {
+        return "edited text " + fuzz::hex(std::string(edited, model.buffer.size())) +
+               ", the key table gives " + fuzz::hex(model.buffer);
+    });
+    fuzz::check(m.beeps == model.beeps, [&] {
+        return std::to_string(m.beeps) + " beeps, the key table gives " + std::to_string(model.beeps);
+    });
     fuzz::check(overwrite_mode == model.overwrite, "editing mode differs from the key table's");
-    fuzz::check(m.cursor_row() == row && m.cursor_column() == column + model.index,
-                "cursor at column " + std::to_string(m.cursor_column()) + ", the index puts it at " +
-                    std::to_string(column + model.index));
+    fuzz::check(m.cursor_row() == row && m.cursor_column() == column + model.index, [&] {
+        return "cursor at column " + std::to_string(m.cursor_column()) + ", the index puts it at " +
+               std::to_string(column + model.index);
+    });
     pc.check_memory();
     return 0;
 }

@@ -86,10 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     : static_cast<size_t>(std::clamp<int>(max_length, 0, longest_edit));
     fuzz::outcome(returned ? "returned" : "keys ran out");
     if (!returned) return 0;
-    fuzz::check(return_key(key), "returned " + std::to_string(key) + ", which is no return key");
+    fuzz::check(return_key(key),
+                [&] { return "returned " + std::to_string(key) + ", which is no return key"; });
     const size_t length = bounded_length(buffer, room);
     fuzz::check(length < room, "the text has no terminating zero inside its buffer");
-    fuzz::check(length <= most, "text of " + std::to_string(length) + " characters for a maximum of " +
-                                    std::to_string(max_length));
+    fuzz::check(length <= most, [&] {
+        return "text of " + std::to_string(length) + " characters for a maximum of " +
+               std::to_string(max_length);
+    });
     return 0;
 }

@@ -143,8 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const size_t room = buffer_size == 0 ? 0 : buffer_size - 1U;
     const size_t want = (no_buffer || buffer_size == 0) ? 0 : std::min(expected.size(), room);
-    fuzz::check(stored == want,
-                "returned " + std::to_string(stored) + ", stored should be " + std::to_string(want));
+    fuzz::check(stored == want, [&] {
+        return "returned " + std::to_string(stored) + ", stored should be " + std::to_string(want);
+    });
     if (no_buffer || buffer_size == 0) {
         for (size_t k = 0; k < buffer_size; ++k)
             fuzz::check(static_cast<uint8_t>(buffer.data()[k]) == 0xCC,

@@ -29,7 +29,7 @@ void any_script(const std::string& script) {
     if (!keys) {
         fuzz::check(!error.empty(), "refused without a message");
         fuzz::check(error.find('\n') == std::string::npos && error.find('\r') == std::string::npos,
-                    "message of more than one line: " + fuzz::hex(error));
+                    [&] { return "message of more than one line: " + fuzz::hex(error); });
         return;
     }
     fuzz::check(keys->size() <= script.size(), "more key bytes than script characters");
@@ -74,9 +74,11 @@ void written_keys(FuzzedDataProvider& in) {
     while (in.remaining_bytes() > 0) expected += write_key(in, script);
     std::string error;
     const auto keys = host::parse_key_script(script, error);
-    fuzz::check(keys.has_value(), "refused a well-formed script: " + error + " in " + fuzz::hex(script));
-    fuzz::check(*keys == expected,
-                "script " + fuzz::hex(script) + " gave " + fuzz::hex(*keys) + ", not " + fuzz::hex(expected));
+    fuzz::check(keys.has_value(),
+                [&] { return "refused a well-formed script: " + error + " in " + fuzz::hex(script); });
+    fuzz::check(*keys == expected, [&] {
+        return "script " + fuzz::hex(script) + " gave " + fuzz::hex(*keys) + ", not " + fuzz::hex(expected);
+    });
 }
 
 }  // namespace

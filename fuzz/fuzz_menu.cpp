@@ -81,16 +81,17 @@ void menu(fuzz::Pc& pc, FuzzedDataProvider& in) {
     }
     fuzz::outcome(refused ? "menu: refused" : result == 27 ? "menu: Esc" : "menu: entry chosen");
     if (refused) {
-        fuzz::check(result == -1, "popup_menu accepted a count of " + std::to_string(count) +
-                                      ", a string over 79 characters or a window off the screen: " +
-                                      std::to_string(result));
+        fuzz::check(result == -1, [&] {
+            return "popup_menu accepted a count of " + std::to_string(count) +
+                   ", a string over 79 characters or a window off the screen: " + std::to_string(result);
+        });
         fuzz::check(fuzz::text_page(m) == before && m.keys_read == 0,
                     "a refused menu touched the screen or keys");
         return;
     }
-    fuzz::check(
-        result == 27 || (result >= 1 && result <= count),
-        "popup_menu returned " + std::to_string(result) + " for " + std::to_string(count) + " entries");
+    fuzz::check(result == 27 || (result >= 1 && result <= count), [&] {
+        return "popup_menu returned " + std::to_string(result) + " for " + std::to_string(count) + " entries";
+    });
     if (save_flag == 1)
         fuzz::check(fuzz::text_page(m) == before, "save_flag 1 and the menu stayed on the screen");
 }

@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto options = host::parse_options(args, error);
     if (!options) {
         fuzz::check(!error.empty(), "refused without a message");
-        fuzz::check(error.compare(0, 2, "--") == 0, "message does not start with the option: " + error);
+        fuzz::check(error.compare(0, 2, "--") == 0,
+                    [&] { return "message does not start with the option: " + error; });
         fuzz::check(error.find('\n') == std::string::npos && error.find('\r') == std::string::npos,
-                    "message of more than one line: " + fuzz::hex(error));
+                    [&] { return "message of more than one line: " + fuzz::hex(error); });
         return 0;
     }
     const emu::Config& c = options->machine;

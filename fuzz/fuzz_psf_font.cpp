@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!font) {
         fuzz::check(!error.empty(), "refused without a reason");
         fuzz::check(error.find('\n') == std::string::npos,
-                    "reason of more than one line: " + fuzz::hex(error));
+                    [&] { return "reason of more than one line: " + fuzz::hex(error); });
         fuzz::outcome("refused");
         return 0;
     }

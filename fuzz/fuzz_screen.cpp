@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -97,28 +99,35 @@ class ScreenRun {
 
     void expect_position(int row, int column, const char* after) {
         const TextPosition p = scr_get_text_position();
-        fuzz::check(p.row == row && p.column == column,
-                    std::string("cursor after ") + after + " at " + std::to_string(p.row) + "," +
-                        std::to_string(p.column) + ", expected " + std::to_string(row) + "," +
-                        std::to_string(column));
+        fuzz::check(p.row == row && p.column == column, [&] {
+            return std::string("cursor after ") + after + " at " + std::to_string(p.row) + "," +
+                   std::to_string(p.column) + ", expected " + std::to_string(row) + "," +
+                   std::to_string(column);
+        });
     }
 
     // Runs a call that may write only the cells of the text window.
     template <class Call>
     void changes_only_window(Call call, const char* what) {
-        emu::Machine& m = pc_.m();
-        const std::vector<uint8_t> before(m.memory().begin() + 0xB0000, m.memory().begin() + 0xC0000);
+        const uint8_t* video = &std::as_const(pc_.m()).memory()[0xB0000];
+        before_.assign(video, video + 0x10000);
         call();
-        if (std::memcmp(before.data(), &m.memory()[0xB0000], before.size()) == 0) return;
+        if (std::memcmp(before_.data(), video, before_.size()) == 0) return;
         const uint32_t page = (static_cast<uint32_t>(scr_video_segment()) << 4U) - 0xB0000U;
-        for (uint32_t i = 0; i < before.size(); ++i) {
-            if (m.memory()[0xB0000 + i] == before[i]) continue;
+        constexpr uint32_t stretch = 256;  // compared at once (a divisor of 64 KiB), then bytewise
+        for (uint32_t i = 0; i < before_.size(); ++i) {
+            if (i % stretch == 0 && std::memcmp(&video[i], &before_[i], stretch) == 0) {
+                i += stretch - 1;
+                continue;
+            }
+            if (video[i] == before_[i]) continue;
             const uint32_t cell = (i - page) / 2;
             const int row = static_cast<int>(cell / 80) + 1, column = static_cast<int>(cell % 80) + 1;
             const bool in_window = i >= page && cell < 2000 && row >= window_.top && row <= window_.bottom &&
                                    column >= window_.left && column <= window_.right;
-            fuzz::check(in_window, std::string(what) + " changed video byte " + std::to_string(i) +
-                                       " outside the window");
+            fuzz::check(in_window, [&] {
+                return std::string(what) + " changed video byte " + std::to_string(i) + " outside the window";
+            });
         }
     }
 
@@ -126,8 +135,9 @@ class ScreenRun {
         pc_.check_cursor();
         const TextPosition p = scr_get_text_position();
         const int height = window_.bottom - window_.top + 1, width = window_.right - window_.left + 1;
-        fuzz::check(p.row >= 1 && p.row <= height && p.column >= 1 && p.column <= width,
-                    "cursor outside the window: " + std::to_string(p.row) + "," + std::to_string(p.column));
+        fuzz::check(p.row >= 1 && p.row <= height && p.column >= 1 && p.column <= width, [&] {
+            return "cursor outside the window: " + std::to_string(p.row) + "," + std::to_string(p.column);
+        });
         fuzz::check(pc_.m().cursor_row() == window_.top + p.row - 1 &&
                         pc_.m().cursor_column() == window_.left + p.column - 1,
                     "firmware cursor differs from the services' cursor");
@@ -136,6 +146,7 @@ class ScreenRun {
     }
 
     fuzz::Pc& pc_;
+    std::vector<uint8_t> before_;  // video memory before a call
     FuzzedDataProvider& in_;
     Window window_;
 };

@@ -1,41 +1,60 @@
 #!/bin/bash
-# Longer fuzz runs: every target of the fuzz build for SECONDS each (all at
-# once, one process per target), starting from its seed corpus. Reports per
-# target the executions run, the corpus reached and the findings; findings
-# (the inputs that failed) are kept under the work folder.
-# Usage: fuzz/run_long.sh [SECONDS] [BUILD_DIR]   (default 300, build/fuzz)
+# Longer fuzz runs: every target of the fuzz build (or those named), each
+# until RUNS inputs or SECONDS, whichever comes first, starting from its seed
+# corpus (and what earlier long runs added to it), at low priority, JOBS
+# targets at a time in the order given. Reports per target the inputs run,
+# the corpus reached and the findings; a finding (the input that failed)
+# ends that target's run and is kept under the work folder.
+# Usage: fuzz/run_long.sh [SECONDS] [RUNS] [JOBS] [TARGET...]
+#        (default 300 s, 10000000 inputs, 4 at a time, every target)
+# BUILD (default build/fuzz) names the fuzz build.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-300}
-build=${2:-$src/build/fuzz}
+runs=${2:-10000000}
+jobs=${3:-4}
+shift 3 2>/dev/null || shift $#
+build=${BUILD:-$src/build/fuzz}
 work=$build/long-runs
 mkdir -p "$work"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 
-targets=()
-for t in "$build"/fuzz_*; do [ -x "$t" ] && [ -f "$t" ] && targets+=("$t"); done
-[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build (cmake --build --preset fuzz)"; exit 2; }
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+    for t in "$build"/fuzz_*; do [ -x "$t" ] && [ -f "$t" ] && names+=("$(basename "$t" | sed 's/^fuzz_//')"); done
+fi
+[ ${#names[@]} -gt 0 ] || { echo "no fuzz targets in $build (cmake --build --preset fuzz)"; exit 2; }
 
-for t in "${targets[@]}"; do
-    name=$(basename "$t"); name=${name#fuzz_}
+run_one() {
+    local name=$1
     mkdir -p "$work/$name/corpus" "$work/$name/findings"
     cp -rn "$src/fuzz/corpus/$name/." "$work/$name/corpus/" 2>/dev/null
-    # -ignore_crashes with -fork keeps going after a finding and counts them all.
-    "$t" -fork=1 -ignore_crashes=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    nice -n 19 "$build/fuzz_$name" -runs="$runs" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$work/$name/findings/" "$work/$name/corpus" \
-        >"$work/$name/log" 2>&1 &
+        >"$work/$name/log" 2>&1
+}
+
+running=0
+for name in "${names[@]}"; do
+    run_one "$name" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
 done
 wait
 
 status=0
-printf '%-14s %12s %8s %9s\n' target executions corpus findings
-for t in "${targets[@]}"; do
-    name=$(basename "$t"); name=${name#fuzz_}
+printf '%-14s %12s %10s %8s %9s\n' target inputs 'inputs/s' corpus findings
+for name in "${names[@]}"; do
     log=$work/$name/log
-    execs=$(grep -oE '#[0-9]+' "$log" | tail -1 | tr -d '#')
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    [ -n "$execs" ] || execs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
     findings=$(find "$work/$name/findings" -type f | wc -l)
     corpus=$(find "$work/$name/corpus" -type f | wc -l)
-    printf '%-14s %12s %8s %9s\n' "$name" "${execs:-?}" "$corpus" "$findings"
+    printf '%-14s %12s %10s %8s %9s\n' "$name" "${execs:-?}" "${rate:-?}" "$corpus" "$findings"
     [ "$findings" -eq 0 ] || status=1
 done
 [ $status -eq 0 ] || echo "findings are in $work/<target>/findings; the log of each run in $work/<target>/log"

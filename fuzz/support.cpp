@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace fuzz {
 namespace {
@@ -54,42 +55,69 @@ void fail(const std::string& what) {
     std::abort();
 }
 
-Pc::Pc(emu::Config config)
-    : machine_(std::make_unique<emu::Machine>(std::move(config))),
-      attached_(std::make_unique<emu::Attach>(*machine_)) {
-    machine_->set_clock_fixed(12 * 3600.0);
-    start_image_ = machine_->memory();
+namespace {
+
+// The one machine of the process, and its memory as the current Pc started:
+// start_pages tells the pages of start_image that may be other than zero.
+emu::Machine& reset_machine(emu::Config config) {
+    static emu::Machine machine;
+    machine.reset(std::move(config));
+    return machine;
+}
+std::vector<uint8_t> start_image(emu::Machine::memory_size, 0);
+std::array<bool, emu::Machine::page_count> start_pages{};
+
+}  // namespace
+
+Pc::Pc(emu::Config config) : machine_(reset_machine(std::move(config))), attached_(machine_) {
+    machine_.set_clock_fixed(12 * 3600.0);
+    keep_as_start();
     reset_program_state();
 }
 
-Pc::~Pc() { attached_.reset(); }
+// The machine goes back to its default state at the end as well: it frees
+// what the input made it hold, so that every input leaves as many heap
+// blocks behind as it found (libFuzzer takes a difference for a leak and
+// runs the input again to look for it).
+Pc::~Pc() { machine_.reset(); }
 
+void Pc::keep_as_start() {
+    const std::vector<uint8_t>& now = std::as_const(machine_).memory();
+    for (uint32_t page = 0; page < emu::Machine::page_count; ++page) {
+        const bool written = machine_.page_written(page);
+        if (!written && !start_pages[page]) continue;  // zero in both
+        std::memcpy(&start_image[page * emu::Machine::page_size], &now[page * emu::Machine::page_size],
+                    emu::Machine::page_size);
+        start_pages[page] = written;
+    }
+}
+
+// Pages the machine has not written since its reset are zero, as they were
+// at the start.
 void Pc::check_memory() {
-    const std::bitset<256>& vector_set = machine_->vectors_set;
-    const std::vector<uint8_t>& now = machine_->memory();
-    constexpr uint32_t block = 4096;
-    for (uint32_t a = 0; a < emu::Machine::memory_size; ++a) {
-        if (a == video_begin) {
-            a = video_end - 1;
-            continue;
+    const std::bitset<256>& vector_set = machine_.vectors_set;
+    const std::vector<uint8_t>& now = std::as_const(machine_).memory();
+    constexpr uint32_t page = emu::Machine::page_size;
+    for (uint32_t p = 0; p < emu::Machine::page_count; ++p) {
+        const uint32_t begin = p * page;
+        if (begin >= video_begin && begin < video_end) continue;
+        if (!machine_.page_written(p) || std::memcmp(&now[begin], &start_image[begin], page) == 0) continue;
+        for (uint32_t a = begin; a < begin + page; ++a) {
+            if (now[a] == start_image[a]) continue;
+            if (a < 0x400 && vector_set[a / 4]) continue;
+            if (firmware_byte(a)) continue;
+            char where[96];
+            std::snprintf(where, sizeof where,
+                          "memory at %05X changed from %02X to %02X, outside video memory",
+                          static_cast<unsigned>(a), start_image[a], now[a]);
+            fail(where);
         }
-        if (a % block == 0 && std::memcmp(&now[a], &start_image_[a], block) == 0) {
-            a += block - 1;
-            continue;
-        }
-        if (now[a] == start_image_[a]) continue;
-        if (a < 0x400 && vector_set[a / 4]) continue;
-        if (firmware_byte(a)) continue;
-        char where[96];
-        std::snprintf(where, sizeof where, "memory at %05X changed from %02X to %02X, outside video memory",
-                      static_cast<unsigned>(a), start_image_[a], now[a]);
-        fail(where);
     }
 }
 
 void Pc::check_cursor() {
-    const int row = machine_->cursor_row();
-    const int column = machine_->cursor_column();
+    const int row = machine_.cursor_row();
+    const int column = machine_.cursor_column();
     if (row < 1 || row > 25 || column < 1 || column > 80)
         fail("cursor off the screen at row " + std::to_string(row) + ", column " + std::to_string(column));
 }

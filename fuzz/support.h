@@ -7,17 +7,25 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace fuzz {
 
 [[noreturn]] void fail(const std::string& what);
-inline void check(bool ok, const std::string& what) {
+// A check and what failed: a text, or a function that builds it, called
+// only when the check fails (so that a check that passes costs no message).
+inline void check(bool ok, const char* what) {
     if (!ok) fail(what);
+}
+template <typename Describe>
+requires std::is_invocable_r_v<std::string, Describe&>
+void check(bool ok, Describe&& describe) {
+    if (!ok) fail(describe());
 }
 
 // Counts how often an outcome was reached; with FUZZ_OUTCOMES set in the
@@ -27,8 +35,11 @@ void outcome(const char* name);
 
 // A fresh emulated PC, current for the PC layer, with every module's state
 // as at program load (reset_program_state) and the text screen services
-// started on it. Keeps the machine's memory as it was at start, so
-// that check_memory can tell what the program changed.
+// started on it. There is one machine per process, reset for each Pc to what
+// a new one is (emu::Machine::reset), so that an input costs what it does
+// and not the set-up of a 1 MiB machine. Keeps the machine's memory as it
+// was at start, so that check_memory can tell what the program changed.
+// One Pc at a time.
 class Pc {
   public:
     explicit Pc(emu::Config config = {});
@@ -36,7 +47,7 @@ class Pc {
     Pc& operator=(const Pc&) = delete;
     ~Pc();
 
-    emu::Machine& m() { return *machine_; }
+    emu::Machine& m() { return machine_; }
 
     // Nothing in the 1 MiB image changed outside the text video segments
     // (B000:0000-B000:7FFF and B800:0000-B800:7FFF), the BIOS data area bytes
@@ -46,14 +57,13 @@ class Pc {
     void check_memory();
     // Takes the memory as it is now as the start, after a target has set
     // up what a program finds (its command tail, for one).
-    void keep_as_start() { start_image_ = machine_->memory(); }
+    void keep_as_start();
     // The firmware's cursor is on the 25 x 80 screen.
     void check_cursor();
 
   private:
-    std::unique_ptr<emu::Machine> machine_;
-    std::unique_ptr<emu::Attach> attached_;
-    std::vector<uint8_t> start_image_;
+    emu::Machine& machine_;
+    emu::Attach attached_;
 };
 
 // A display kind drawn from the input.

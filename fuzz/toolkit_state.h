@@ -13,7 +13,7 @@
 namespace fuzz {
 
 // The text page the toolkit's snapshots cover, as it is now.
-inline std::vector<uint8_t> text_page(emu::Machine& m) {
+inline std::vector<uint8_t> text_page(const emu::Machine& m) {
     const uint32_t base = emu::Machine::linear(scr_video_segment(), 0);
     return {m.memory().begin() + base, m.memory().begin() + base + 4000};
 }

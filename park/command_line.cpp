@@ -8,12 +8,18 @@ namespace {
 constexpr uint16_t tail_start = 0x81;  // the tail's text, closed by CR
 constexpr uint16_t tail_end = 0x100;   // the program segment prefix ends here
 
+// The first word of the tail and room for CR LF; BSS, so it costs no file
+// bytes.
+char word[tail_end - tail_start + 3];
+
 }  // namespace
 
+void reset_command_line_state() {
+    for (char& c : word) c = '\0';
+}
+
 int16_t park_command_line(const char* usage) {
-    // The first word of the tail and room for CR LF; BSS, so it costs no
-    // file bytes. Blanks, tabs and other control bytes end a word.
-    static char word[tail_end - tail_start + 3];
+    // Blanks, tabs and other control bytes end a word.
     const uint16_t psp = pc::psp_segment();
     char* end = word;
     for (uint16_t at = tail_start;; ++at) {

@@ -10,3 +10,6 @@
 // to standard output and returns 0; any other first word writes one line
 // naming it and returns 1. The result other than -1 is the exit status.
 int16_t park_command_line(const char* usage);
+
+// The word buffer as at load (the tests run many programs in one process).
+void reset_command_line_state();

@@ -17,16 +17,21 @@ constexpr char usage[] =
     "Errorlevel 0 parked, 1 not parked.\r\n"
     "Runs on any 8086-class PC with 4 KB of memory free.\r\n";
 
-// The texts whose one changing character is set before they go out.
-char query_text[] = "\r\nLast track on drive No 1 is .. ";
+// The texts whose changing characters are set before they go out, and the
+// cylinder's digits (in BSS).
+struct Texts {
+    char query[34];
+    char not_parked[30];
+};
+constexpr Texts initial_texts{"\r\nLast track on drive No 1 is .. ", " - Not parked .. status XXh\r\n"};
+Texts texts = initial_texts;
 constexpr uint16_t query_drive_at = 25;
-char not_parked_line[] = " - Not parked .. status XXh\r\n";
 constexpr uint16_t not_parked_status_at = 24;
+char digits[6];  // five digits and the terminating zero
 
 // Writes text, then the cylinder of the park state in decimal.
 void out_cylinder(const char* text) {
     write_raw(text);
-    static char digits[6];  // five digits and the terminating zero, in BSS
     char* p = digits + 5;
     uint16_t value = park_state.cylinder;
     do {
@@ -38,6 +43,11 @@ void out_cylinder(const char* text) {
 
 }  // namespace
 
+void reset_park_console_state() {
+    texts = initial_texts;
+    for (char& c : digits) c = '\0';
+}
+
 int park_console_main() {
     const int16_t refused = park_command_line(usage);
     if (refused >= 0) return refused;
@@ -45,8 +55,8 @@ int park_console_main() {
     park_sequence(s, [&](ParkEvent event) {
         switch (event) {
             case ParkEvent::queried:
-                query_text[query_drive_at] = static_cast<char>('0' + (s.drive - 0x7FU));
-                out_cylinder(query_text);
+                texts.query[query_drive_at] = static_cast<char>('0' + (s.drive - 0x7FU));
+                out_cylinder(texts.query);
                 break;
             // The query line's " - " comes with what follows it.
             case ParkEvent::parked:
@@ -56,11 +66,11 @@ int park_console_main() {
             case ParkEvent::not_parked: {
                 // AH of the reply, high digit first.
                 uint8_t status = s.registers.ah();
-                for (char* p = not_parked_line + not_parked_status_at; *p != 'h'; ++p) {
+                for (char* p = texts.not_parked + not_parked_status_at; *p != 'h'; ++p) {
                     *p = hex_digit(status >> 4U);
                     status = static_cast<uint8_t>(status << 4U);
                 }
-                write_raw(not_parked_line);
+                write_raw(texts.not_parked);
                 break;
             }
             case ParkEvent::no_answer: write_raw("\r\nDrive No 2 does not answer .. \r\n"); break;

@@ -33,6 +33,11 @@ void put_unsigned(unsigned long value, uint8_t base) {
 
 }  // namespace
 
+void reset_helpers_state() {
+    out_next = nullptr;
+    out_last = nullptr;
+}
+
 uint16_t format_text_v(char* buffer, uint16_t size, const char* format, va_list args) {
     if (buffer == nullptr) return 0;
     out_next = buffer;

@@ -4,6 +4,10 @@
 #include <cstdarg>
 #include <cstdint>
 
+// The formatter's state as at load (the tests run many programs in one
+// process).
+void reset_helpers_state();
+
 // Formats into buffer (size bytes, the terminating zero included). The
 // conversions, each without flags, width or precision:
 //   %d  int, in decimal, with a minus sign when negative

@@ -91,6 +91,10 @@ void scroll_up() {
 
 void scr_restart() {
     started = false;
+    start_mode = 3;
+    video_segment = pc::colour_text_segment;
+    cursor_row = 1;
+    cursor_column = 1;
     window = Window{};
     wrap = true;
     text_colour = 7;

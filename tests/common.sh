@@ -5,8 +5,12 @@
 #   SRC, BIN, DOS_BIN        the source tree, the Linux build and the DOS build
 #                            (ctest sets them; by default build/linux and
 #                            build/dos of this tree)
-#   need_tools TOOL...       skip (one line "SKIP: reason", status 77) unless
-#                            every TOOL is installed
+#   skip REASON...           the test cannot run here: one line "SKIP: REASON"
+#                            and status 77 (ctest counts it as skipped); in CI
+#                            (CI=true) a skip is a failure: "FAIL: cannot run:
+#                            REASON" and status 1, so that a missing tool or
+#                            fixture never passes for a test that ran
+#   need_tools TOOL...       skip unless every TOOL is installed
 #   need_dos FILE...         skip unless every FILE is in the DOS build
 #   need_linux PROGRAM...    fail (status 1) unless every PROGRAM is in the
 #                            Linux build
@@ -31,17 +35,26 @@ DOS_BIN=${DOS_BIN:-$SRC/build/dos}
 failures=0
 SCRATCH_DIRS=()
 
+skip() {
+    if [[ ${CI:-} == true ]]; then
+        echo "FAIL: cannot run: $* (a skip is a failure in CI)" >&2
+        exit 1
+    fi
+    echo "SKIP: $*"
+    exit 77
+}
+
 need_tools() {
     local t
     for t in "$@"; do
-        command -v "$t" >/dev/null || { echo "SKIP: $t is not installed (see scripts/install-deps.sh)"; exit 77; }
+        command -v "$t" >/dev/null || skip "$t is not installed (see scripts/install-deps.sh)"
     done
 }
 
 need_dos() {
     local f
     for f in "$@"; do
-        [[ -f $DOS_BIN/$f ]] || { echo "SKIP: no $DOS_BIN/$f (build the dos preset)"; exit 77; }
+        [[ -f $DOS_BIN/$f ]] || skip "no $DOS_BIN/$f (build the dos preset)"
     done
 }
 

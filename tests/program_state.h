@@ -1,15 +1,21 @@
 // Every module's state as a program finds it when DOS has just loaded it:
 // zero, or the initial value its module gives. The tests and fuzz targets run
 // many programs in one process on fresh emulated PCs; each run starts here,
-// through this one function, so a module's new global is reset everywhere
-// once it is added here. (State kept inside a module, in an anonymous
-// namespace, is the module's own business: the screen services' through
-// scr_restart; the demo's saved serial settings and answers are set before
-// they are read.)
+// through this one function. A global of the programs is reset here by name,
+// or, kept inside its module (an anonymous namespace), by the module's own
+// reset function called here (reset_<module>_state, scr_restart for the
+// screen services). tests/e2e/test_program_state.sh fails for a global of
+// park/, demo/, toolkit/, services/ or platform/ that neither resets.
 #pragma once
 
+#include "demo/demo_serial.h"
+#include "demo/demo_services.h"
+#include "demo/toolkit_demo.h"
+#include "park/command_line.h"
 #include "park/engine.h"
+#include "park/park_console.h"
 #include "park/park_screen.h"
+#include "platform/helpers.h"
 #include "platform/screen.h"
 #include "services/serial.h"
 #include "services/toolkit.h"
@@ -27,6 +33,12 @@ inline void reset_program_state() {
     park_state = ParkState{};
     std::memset(report_line, 0, sizeof report_line);
     start_position = TextPosition{};
+    reset_park_console_state();
+    reset_command_line_state();
+    // demo/
+    reset_demo_serial_state();
+    reset_demo_services_state();
+    reset_toolkit_demo_state();
     // toolkit/
     display_kind = 0;
     mono_display = 0;
@@ -50,5 +62,6 @@ inline void reset_program_state() {
     serial_overruns = 0;
     serial_line_errors = 0;
     // platform/
+    reset_helpers_state();
     scr_restart();
 }

@@ -68,15 +68,23 @@ void Machine::set_vector(uint8_t number, pc::FarPointer address) {
 }
 
 std::optional<pc::FarPointer> Machine::routine_entry(pc::InterruptRoutine routine) {
-    for (const auto& [address, r] : routines_) {
-        if (r == routine)
-            return pc::FarPointer{static_cast<uint16_t>(address - linear(routine_entry_segment, 0)),
-                                  routine_entry_segment};
+    size_t index = 0;
+    while (index < routines_.size() && routines_[index] != routine) ++index;
+    if (index == routines_.size()) {
+        if (routines_.size() == pc::interrupt_routine_slots) return std::nullopt;
+        routines_.push_back(routine);
     }
-    if (routines_.size() == pc::interrupt_routine_slots) return std::nullopt;
-    const auto offset = static_cast<uint16_t>(routine_entry_first + 8U * routines_.size());
-    routines_[linear(routine_entry_segment, offset)] = routine;
-    return pc::FarPointer{offset, routine_entry_segment};
+    return pc::FarPointer{static_cast<uint16_t>(routine_entry_first + 8U * index), routine_entry_segment};
+}
+
+// The routine whose entry a vector holds, or null. The entry is found by its
+// linear address, as the processor would reach it through any segment.
+pc::InterruptRoutine Machine::routine_at(pc::FarPointer entry) const {
+    const uint32_t address = linear(entry.segment, entry.offset);
+    const uint32_t first = linear(routine_entry_segment, routine_entry_first);
+    if (address < first || (address - first) % 8U != 0) return nullptr;
+    const size_t index = (address - first) / 8U;
+    return index < routines_.size() ? routines_[index] : nullptr;
 }
 
 // --- hardware interrupts ---
@@ -98,9 +106,8 @@ void Machine::receive_serial(int com_number, uint8_t byte, uint8_t errors) {
 // routine that left them enabled (after its end of interrupt, say) can be
 // interrupted there once more, on its own frame.
 bool Machine::enter_routine(uint8_t number) {
-    const pc::FarPointer v = vector(number);
-    const auto it = routines_.find(linear(v.segment, v.offset));
-    if (it == routines_.end()) return false;
+    const pc::InterruptRoutine routine = routine_at(vector(number));
+    if (routine == nullptr) return false;
     const bool was = interrupts_enabled;
     interrupts_enabled = false;
     struct Nesting {
@@ -108,7 +115,7 @@ bool Machine::enter_routine(uint8_t number) {
         ~Nesting() { --depth; }
     } nesting{routine_depth_};
     deepest_routine_nesting = std::max(deepest_routine_nesting, ++routine_depth_);
-    it->second();
+    routine();
     if (interrupts_enabled && pic.any_request()) take_interrupts();
     interrupts_enabled = was;
     return true;
@@ -190,9 +197,8 @@ bool Machine::ctrl_break() {
     // Ctrl-C (06h, 07h), so the break comes in the key wait: INT 23h is
     // entered there, at once, whatever the Ctrl-Break checking flag says.
     for (const uint8_t number : {uint8_t{0x1B}, uint8_t{0x23}}) {
-        const pc::FarPointer v = vector(number);
-        if (routines_.find(linear(v.segment, v.offset)) == routines_.end()) continue;
-        interrupts_taken.push_back(number);
+        if (routine_at(vector(number)) == nullptr) continue;
+        if (recording_) interrupts_taken.push_back(number);
         note_activity();
         enter_routine(number);
         return true;
@@ -226,8 +232,8 @@ uint16_t Machine::critical_error(RegisterBlock& r, uint16_t device_word, uint16_
             if (v.segment == critical_entry_address.segment && v.offset == critical_entry_address.offset &&
                 critical_handler_ != nullptr) {
                 action = static_cast<uint8_t>(critical_handler_(device_word, error_word, device_header));
-            } else if (const auto it = routines_.find(linear(v.segment, v.offset)); it != routines_.end()) {
-                it->second();  // a plain routine returns nothing: AL as DOS left it, fail
+            } else if (const pc::InterruptRoutine routine = routine_at(v); routine != nullptr) {
+                routine();  // a plain routine returns nothing: AL as DOS left it, fail
             } else {
                 action = dos_critical_prompt(device_word, error_word);
             }

@@ -93,7 +93,15 @@ void detail::no_machine_attached() {
 void attach(Machine* m) { detail::current_machine = m; }
 Machine* Attach::current_or_null() { return detail::current_machine; }
 
-Machine::Machine(Config config) : config_(std::move(config)), memory_(memory_size, 0) {
+Machine::Machine(Config config) : Machine(std::move(config), std::vector<uint8_t>(memory_size, 0)) {}
+
+Machine::Machine(Config config, std::vector<uint8_t> zeroed_memory)
+    : config_(std::move(config)), memory_(std::move(zeroed_memory)) {
+    // The firmware writes the vector table, the BIOS data area and text
+    // video memory directly, not through write8: those pages count as
+    // written from the start.
+    mark_written(0, page_size);
+    mark_written(0xB0000, 0x10000);
     for (const Disk& d : config_.disks) disks.push_back(DiskState{d, 0, 0, 0});
     clock = host_seconds_since_midnight;
 
@@ -149,7 +157,10 @@ uint8_t Machine::read8(uint32_t address) {
 void Machine::write8(uint32_t address, uint8_t value) {
     ++events_;
     address &= memory_size - 1U;
-    if (address >= 0xB0000U && address < 0xC0000U) video_used = true;
+    if (address >= 0xB0000U && address < 0xC0000U)
+        video_used = true;  // its pages count as written from the start
+    else
+        written_[address / page_size] = 1;
     memory_[address] = value;
 }
 // A word read is one access: the tick count is brought up to date once, so
@@ -175,6 +186,7 @@ void Machine::move_block(uint16_t from_segment, uint16_t from_offset, uint16_t t
     // string move does; memmove would not, so that one goes byte by byte.
     if (contiguous(from, from_offset, count) && contiguous(to, to_offset, count) &&
         !touches_ticks(from, count) && (to <= from || to >= from + count)) {
+        mark_written(to, count);
         std::memmove(memory_.data() + to, memory_.data() + from, count);
         return;
     }
@@ -279,11 +291,17 @@ void Machine::set_video_mode(uint8_t mode) {
     // from its parameter table); function 03h reports what it recorded.
     write16(bda_cursor_shape, 0x0607);
     if (!keep_memory) {
-        const uint32_t base = linear(text_segment(), 0);
-        for (uint32_t i = 0; i < 0x4000; i += 2) {
-            memory_[base + i] = 0x20;
-            memory_[base + i + 1] = 0x07;
-        }
+        // Blanks in light grey on black, as one copy (the machine is set up
+        // for every fuzz input).
+        static const std::array<uint8_t, 0x4000> blank_page = [] {
+            std::array<uint8_t, 0x4000> page{};
+            for (size_t i = 0; i < page.size(); i += 2) {
+                page[i] = 0x20;
+                page[i + 1] = 0x07;
+            }
+            return page;
+        }();
+        std::memcpy(memory_.data() + linear(text_segment(), 0), blank_page.data(), blank_page.size());
     }
     reset_palette();
 }

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,6 +97,20 @@ class Machine {
 
     [[nodiscard]] const Config& config() const { return config_; }
 
+    // --- reuse (machine_reset.cpp) ---
+    // Puts the machine back as a new Machine(config) would be, every member
+    // and every byte of memory, reusing the memory image: only the pages
+    // written since it was made (or last reset) are cleared, so that many
+    // short runs (fuzz inputs) need not each allocate and clear 1 MiB.
+    void reset(Config config = {});
+    // Memory in pages of page_size bytes; page_written(n) is true when page n
+    // may differ from the zeroed image since the machine was made or reset
+    // (what the firmware and DOS set up at start included). Writes through
+    // the non-const memory() count as writes to every page.
+    static constexpr uint32_t page_size = 0x1000;
+    static constexpr uint32_t page_count = memory_size / page_size;
+    [[nodiscard]] bool page_written(uint32_t page) const { return written_[page] != 0; }
+
     // --- memory (addresses wrap at 1 MiB as on an 8086) ---
     static uint32_t linear(uint16_t segment, uint16_t offset) {
         return ((static_cast<uint32_t>(segment) << 4U) + offset) & (memory_size - 1U);
@@ -106,7 +119,11 @@ class Machine {
     void write8(uint32_t address, uint8_t value);
     uint16_t read16(uint32_t address);
     void write16(uint32_t address, uint16_t value);
-    std::vector<uint8_t>& memory() { return memory_; }
+    std::vector<uint8_t>& memory() {
+        written_.fill(1);
+        return memory_;
+    }
+    [[nodiscard]] const std::vector<uint8_t>& memory() const { return memory_; }
     // Block copies as a string move makes them: offsets wrap inside their
     // segment, bytes move from the lowest offset up, and reading the tick
     // count brings it up to date.
@@ -122,9 +139,10 @@ class Machine {
     void write_block(uint16_t segment, uint16_t offset, const uint8_t* from, uint16_t count) {
         ++events_;
         const uint32_t start = linear(segment, offset);
-        if (contiguous(start, offset, count))
+        if (contiguous(start, offset, count)) {
+            mark_written(start, count);
             std::memcpy(memory_.data() + start, from, count);
-        else
+        } else
             write_bytes(segment, offset, from, count);
     }
     void move_block(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
@@ -322,6 +340,13 @@ class Machine {
     static bool touches_ticks(uint32_t start, uint16_t count) {
         return start < tick_area_end && start + count > tick_area;
     }
+    // Pages start to start + count - 1 (inside the 1 MiB) are written.
+    void mark_written(uint32_t start, uint32_t count) {
+        if (count == 0) return;
+        for (uint32_t page = start / page_size; page <= (start + count - 1) / page_size; ++page)
+            written_[page] = 1;
+    }
+    Machine(Config config, std::vector<uint8_t> zeroed_memory);
     [[gnu::noinline]] void read_bytes(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t count);
     [[gnu::noinline]] void write_bytes(uint16_t segment, uint16_t offset, const uint8_t* from,
                                        uint16_t count);
@@ -347,6 +372,7 @@ class Machine {
 
     Config config_;
     std::vector<uint8_t> memory_;
+    std::array<uint8_t, page_count> written_{};  // page_written
     uint32_t last_ticks_ = 0;
     bool ticks_started_ = false;
     bool idle_polling_ = false;
@@ -354,9 +380,12 @@ class Machine {
     uint64_t events_ = 0;                // things done, for the idle wait
     uint64_t events_at_empty_poll_ = 0;  // events_ at the last poll that found no key
     std::chrono::steady_clock::time_point idle_since_{};
-    bool polling_links_ = false;                         // inside service_interrupts' link loop
-    std::map<uint32_t, pc::InterruptRoutine> routines_;  // entry address -> routine
-    int routine_depth_ = 0;                              // program routines running now
+    bool polling_links_ = false;  // inside service_interrupts' link loop
+    // The routines entered through routine_entry addresses, in the order of
+    // their entries (8 bytes apart), at most pc::interrupt_routine_slots.
+    std::vector<pc::InterruptRoutine> routines_;
+    [[nodiscard]] pc::InterruptRoutine routine_at(pc::FarPointer entry) const;
+    int routine_depth_ = 0;  // program routines running now
     pc::CriticalErrorHandler critical_handler_ = nullptr;
     int critical_depth_ = 0;
     bool unimplemented_call_ = false;

@@ -30,8 +30,12 @@
 #define PROJECT_VERSION "0"
 #endif
 
-// ncurses keeps memory until exit; that is no leak worth a failed run.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+// What ncurses keeps until exit is no leak worth a failed run; every other
+// leak is. The suppressions (platform/host/lsan.supp) are built in, so that
+// every run of a sanitizer build has them.
+#ifdef PARKDISK_LSAN_SUPPRESSIONS
+extern "C" const char* __lsan_default_suppressions() { return PARKDISK_LSAN_SUPPRESSIONS; }
+#endif
 
 namespace host {
 namespace {

@@ -4,12 +4,13 @@
 # writes one; the documentation's pictures are up to date; a file that cannot be
 # written or a missing font is refused before the program runs.
 set -u
+source "$(dirname "$0")/../common.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail=0
 bad() { echo "FAIL $*"; fail=1; }
 font=/usr/share/consolefonts/default8x16.psf.gz
-if [ ! -r "$font" ]; then echo "SKIP: no console font $font (Debian package console-data)"; exit 77; fi
+if [ ! -r "$font" ]; then skip "no console font $font (Debian package console-data)"; fi
 cells="$SRC/tests/e2e/screenshot_cells.py"
 
 # park_screen on the VGA: the frame in light red (12), the title in white

@@ -67,14 +67,14 @@ fw_require() {
         case $peer in
             qemu)
                 need_tools qemu-system-i386
-                [[ -f /usr/share/seabios/bios-256k.bin ]] || { echo "SKIP: SeaBIOS is not installed (package seabios)"; exit 77; }
+                [[ -f /usr/share/seabios/bios-256k.bin ]] || skip "SeaBIOS is not installed (package seabios)"
                 ;;
             bochs)
                 need_tools bochs
-                [[ -f /usr/share/bochs/BIOS-bochs-latest ]] || { echo "SKIP: the Bochs BIOS is not installed (package bochsbios)"; exit 77; }
-                [[ -f /usr/share/vgabios/vgabios.bin ]] || { echo "SKIP: the VGA BIOS is not installed (package vgabios)"; exit 77; }
+                [[ -f /usr/share/bochs/BIOS-bochs-latest ]] || skip "the Bochs BIOS is not installed (package bochsbios)"
+                [[ -f /usr/share/vgabios/vgabios.bin ]] || skip "the VGA BIOS is not installed (package vgabios)"
                 [[ -n $(find /usr/lib -path '*bochs/plugins*' -name '*term*' 2>/dev/null | head -1) ]] ||
-                    { echo "SKIP: Bochs has no term display (package bochs-term)"; exit 77; }
+                    skip "Bochs has no term display (package bochs-term)"
                 ;;
         esac
     done

@@ -48,11 +48,11 @@ FREEDOS_GEOMETRY=65:16:63 # the disk as QEMU presents it (drive 80h)
 freedos_require() {
     local f
     for f in KERNEL.SYS COMMAND.COM; do
-        [[ -f $FREEDOS_FIXTURES/$f ]] || { echo "SKIP: no DOS kernel fixtures ($FREEDOS_FIXTURES/$f)"; exit 77; }
+        [[ -f $FREEDOS_FIXTURES/$f ]] || skip "no DOS kernel fixtures ($FREEDOS_FIXTURES/$f)"
     done
     need_tools qemu-system-i386 mcopy mkfs.fat syslinux python3
     for f in /usr/lib/syslinux/mbr/mbr.bin /usr/lib/syslinux/modules/bios/chain.c32; do
-        [[ -f $f ]] || { echo "SKIP: no $f (Debian packages syslinux, syslinux-common)"; exit 77; }
+        [[ -f $f ]] || skip "no $f (Debian packages syslinux, syslinux-common)"
     done
 }
 

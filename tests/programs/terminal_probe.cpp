@@ -138,6 +138,10 @@ int probe_main() {
         delete[] buffer;
         return 0;
     }
+    if (tail.find("leak") != std::string::npos) {
+        static_cast<void>(new char[48]);  // a block nothing points to, for the leak check to find
+        return 0;
+    }
     if (tail.find("keys") != std::string::npos)
         keys();
     else if (tail.find("colours") != std::string::npos)
@@ -150,5 +154,5 @@ int probe_main() {
 }  // namespace
 
 PC_PROGRAM(probe_main, "terminal_probe",
-           "Usage: terminal_probe [OPTION]... [frame|keys|colours|exit|overflow] [hidden|int1b|int23]\n"
+           "Usage: terminal_probe [OPTION]... [frame|keys|colours|exit|overflow|leak] [hidden|int1b|int23]\n"
            "Draws test screens for the terminal tests.\n")

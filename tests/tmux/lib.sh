@@ -3,8 +3,9 @@
 # and the checks that the terminal was given back in its normal mode.
 set -u
 export LC_ALL=C.UTF-8  # lengths in characters; tmux takes the client for UTF-8
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed (Debian package tmux)"; exit 77; }
-command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
+command -v tmux >/dev/null || skip "tmux is not installed (Debian package tmux)"
+command -v python3 >/dev/null || skip "python3 is not installed"
 tmp=$(mktemp -d)
 sock_base="presenter-test-$$"
 sock="$sock_base-0"
@@ -37,7 +38,7 @@ start() {
   starts=$((starts + 1))
   sock="$sock_base-$starts"
   rm -f "$tmp/pid" "$tmp/stty.before" "$tmp/stty.after"
-  local run="stty -a >$tmp/stty.before; env TERM=$term LC_ALL=${LOCALE:-C.UTF-8} ASAN_OPTIONS=detect_leaks=0"
+  local run="stty -a >$tmp/stty.before; env TERM=$term LC_ALL=${LOCALE:-C.UTF-8}"
   run="$run sh -c 'echo \$\$ >$tmp/pid; exec $*'; echo EXIT \$?; PS1='sh\$ ' exec sh"
   T new-session -d -x "${SIZE_X:-80}" -y "${SIZE_Y:-25}" "$run"
 }

@@ -162,6 +162,26 @@ class InstantLink final : public emu::SerialLink {
     std::string sent;
 };
 
+// A run that ends with the port open (its keys ran out in the terminal)
+// leaves nothing for the next program on another machine: its serial_open
+// does not first close the old port there with the old machine's settings.
+TEST_F(SerialHardware, DemoPortLeftOpenIsNotClosedOnTheNextMachine) {
+    pc::port_out(0x3FB, 0x80);
+    pc::port_out(0x3F8, 0x30);
+    pc::port_out(0x3FB, 0x1A);
+    ASSERT_TRUE(serial_open(1, 19200));
+    boot();  // the next program, on a machine of its own
+    pc::port_out(0x3FB, 0x80);
+    pc::port_out(0x3F8, 0x18);
+    pc::port_out(0x3FB, 0x1B);
+    pc::port_out(0x3FC, 0x03);
+    ASSERT_TRUE(serial_open(2, 9600));
+    EXPECT_EQ(m().com(1).divisor(), 0x18);
+    EXPECT_EQ(m().com(1).lcr(), 0x1B);
+    EXPECT_EQ(m().com(1).mcr(), 0x03);
+    serial_close();
+}
+
 TEST_F(SerialHardware, DemoPortSetUpIsUndoneOnClose) {
     for (const int16_t com : {int16_t{1}, int16_t{2}}) {
         SCOPED_TRACE(com);

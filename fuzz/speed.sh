@@ -1,0 +1,62 @@
+#!/bin/bash
+# Inputs a second of each fuzz target: every target of the fuzz build (or
+# those named) runs SECONDS from a copy of its seed corpus, at low priority,
+# JOBS at a time; the table gives the inputs run and libFuzzer's average rate,
+# and marks a rate below the goal of 2,000 inputs a second. A run that ends
+# with a finding says so (its log is kept).
+# Usage: fuzz/speed.sh [SECONDS] [JOBS] [TARGET...]   (default 20 s, 3 at a time, all)
+# BUILD (default build/fuzz) names the fuzz build.
+set -uo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-20}
+jobs=${2:-3}
+shift 2 2>/dev/null || shift $#
+build=${BUILD:-$src/build/fuzz}
+goal=2000
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
+
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+    for t in "$build"/fuzz_*; do [ -x "$t" ] && [ -f "$t" ] && names+=("$(basename "$t" | sed 's/^fuzz_//')"); done
+fi
+[ ${#names[@]} -gt 0 ] || { echo "no fuzz targets in $build (cmake --build --preset fuzz)"; exit 2; }
+
+run_one() {
+    local name=$1
+    mkdir -p "$work/$name/corpus" "$work/$name/findings"
+    cp -r "$src/fuzz/corpus/$name/." "$work/$name/corpus/" 2>/dev/null
+    nice -n 19 "$build/fuzz_$name" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$work/$name/findings/" "$work/$name/corpus" \
+        >"$work/$name/log" 2>&1
+    echo $? >"$work/$name/status"
+}
+
+running=0
+for name in "${names[@]}"; do
+    run_one "$name" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
+done
+wait
+
+status=0
+printf '%-14s %12s %10s\n' target inputs 'inputs/s'
+for name in "${names[@]}"; do
+    log=$work/$name/log
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    note=
+    [ -n "$rate" ] && [ "$rate" -lt "$goal" ] && note="below $goal"
+    if [ "$(cat "$work/$name/status")" != 0 ] || [ -n "$(ls -A "$work/$name/findings")" ]; then
+        note="finding (log: $src/build/fuzz-speed-$name.log)"
+        cp "$log" "$src/build/fuzz-speed-$name.log"
+        status=1
+    fi
+    printf '%-14s %12s %10s  %s\n' "$name" "${runs:-?}" "${rate:-?}" "$note"
+done
+exit $status
