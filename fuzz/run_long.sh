@@ -19,11 +19,8 @@ work=$build/long-runs
 mkdir -p "$work"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 
-names=("$@")
-if [ ${#names[@]} -eq 0 ]; then
-    for t in "$build"/fuzz_*; do [ -x "$t" ] && [ -f "$t" ] && names+=("$(basename "$t" | sed 's/^fuzz_//')"); done
-fi
-[ ${#names[@]} -gt 0 ] || { echo "no fuzz targets in $build (cmake --build --preset fuzz)"; exit 2; }
+source "$src/fuzz/lib.sh"
+fuzz_targets "$build" "$@"
 
 run_one() {
     local name=$1
@@ -34,16 +31,7 @@ run_one() {
         >"$work/$name/log" 2>&1
 }
 
-running=0
-for name in "${names[@]}"; do
-    run_one "$name" &
-    running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then
-        wait -n
-        running=$((running - 1))
-    fi
-done
-wait
+run_targets "$jobs" run_one
 
 status=0
 printf '%-14s %12s %10s %8s %9s\n' target inputs 'inputs/s' corpus findings

@@ -17,11 +17,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 
-names=("$@")
-if [ ${#names[@]} -eq 0 ]; then
-    for t in "$build"/fuzz_*; do [ -x "$t" ] && [ -f "$t" ] && names+=("$(basename "$t" | sed 's/^fuzz_//')"); done
-fi
-[ ${#names[@]} -gt 0 ] || { echo "no fuzz targets in $build (cmake --build --preset fuzz)"; exit 2; }
+source "$src/fuzz/lib.sh"
+fuzz_targets "$build" "$@"
 
 run_one() {
     local name=$1
@@ -33,16 +30,7 @@ run_one() {
     echo $? >"$work/$name/status"
 }
 
-running=0
-for name in "${names[@]}"; do
-    run_one "$name" &
-    running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then
-        wait -n
-        running=$((running - 1))
-    fi
-done
-wait
+run_targets "$jobs" run_one
 
 status=0
 printf '%-14s %12s %10s\n' target inputs 'inputs/s'
