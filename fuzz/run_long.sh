@@ -17,19 +17,11 @@ shift 3 2>/dev/null || shift $#
 build=${BUILD:-$src/build/fuzz}
 work=$build/long-runs
 mkdir -p "$work"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 
 source "$src/fuzz/lib.sh"
 fuzz_targets "$build" "$@"
 
-run_one() {
-    local name=$1
-    mkdir -p "$work/$name/corpus" "$work/$name/findings"
-    cp -rn "$src/fuzz/corpus/$name/." "$work/$name/corpus/" 2>/dev/null
-    nice -n 19 "$build/fuzz_$name" -runs="$runs" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$work/$name/findings/" "$work/$name/corpus" \
-        >"$work/$name/log" 2>&1
-}
+run_one() { fuzz_one "$build" "$work" "$1" -runs="$runs" -max_total_time="$seconds"; }
 
 run_targets "$jobs" run_one
 

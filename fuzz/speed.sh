@@ -15,20 +15,11 @@ build=${BUILD:-$src/build/fuzz}
 goal=2000
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 
 source "$src/fuzz/lib.sh"
 fuzz_targets "$build" "$@"
 
-run_one() {
-    local name=$1
-    mkdir -p "$work/$name/corpus" "$work/$name/findings"
-    cp -r "$src/fuzz/corpus/$name/." "$work/$name/corpus/" 2>/dev/null
-    nice -n 19 "$build/fuzz_$name" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$work/$name/findings/" "$work/$name/corpus" \
-        >"$work/$name/log" 2>&1
-    echo $? >"$work/$name/status"
-}
+run_one() { fuzz_one "$build" "$work" "$1" -seed=1 -max_total_time="$seconds"; }
 
 run_targets "$jobs" run_one
 
