@@ -453,12 +453,15 @@ void Machine::int10(RegisterBlock& r, uint16_t& flags) {
 
 namespace {
 
+// The profiles of BIOSes measured on their own code (not DOSBox's).
+bool real_bios(Firmware f) { return f == Firmware::seabios || f == Firmware::bochs || f == Firmware::xtbios; }
+
 // The geometry a firmware reports for a disk: the real firmwares translate a
 // disk of more than 1024 cylinders by doubling the heads (halving the
 // cylinders) until the cylinders fit or the heads would pass 256.
 Disk logical_geometry(const Disk& d, Firmware firmware) {
     Disk g = d;
-    if (firmware != Firmware::seabios && firmware != Firmware::bochs && firmware != Firmware::xtbios) return g;
+    if (!real_bios(firmware)) return g;
     while (g.cylinders > 1024 && g.heads <= 128) {
         g.cylinders = static_cast<uint16_t>(g.cylinders / 2U);
         g.heads = static_cast<uint16_t>(g.heads * 2U);
@@ -508,7 +511,7 @@ void Machine::scroll_up(const RegisterBlock& r) {
 
 void Machine::int13(RegisterBlock& r, uint16_t& flags) {
     const Firmware firmware = config_.firmware;
-    const bool real_bios = firmware == Firmware::seabios || firmware == Firmware::bochs || firmware == Firmware::xtbios;
+    const bool real = real_bios(firmware);
     const uint8_t drive = r.dl();
     const bool fixed = (drive & 0x80U) != 0;
     const size_t index = drive & 0x7FU;
@@ -524,7 +527,7 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
             if (disk == nullptr) {
                 // Every other register as it was: the real firmwares say
                 // invalid parameter, the others drive parameter activity failed.
-                fail(real_bios ? 0x01 : 0x07);
+                fail(real ? 0x01 : 0x07);
                 break;
             }
             const Disk g = logical_geometry(disk->geometry, firmware);
@@ -534,7 +537,7 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
                 r.set_ah(0);
             else
                 r.ax = 0;
-            if (!real_bios) r.set_bl(0);
+            if (!real) r.set_bl(0);
             r.set_ch(static_cast<uint8_t>(highest & 0xFFU));
             r.set_cl(static_cast<uint8_t>(((highest >> 2U) & 0xC0U) | (g.sectors & 0x3FU)));
             r.set_dh(static_cast<uint8_t>(g.heads - 1U));
@@ -554,7 +557,7 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
                 fail(0x01);
                 break;
             }
-            if (real_bios) {
+            if (real) {
                 r.set_ah(0);  // answered without a range check, nothing moves
                 break;
             }
@@ -572,7 +575,7 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
             break;
         }
         case 0x15:  // disk type: the real firmwares give (cylinders - 1) x heads x sectors
-            if (!real_bios) {
+            if (!real) {
                 not_implemented();
                 fail(unknown_function);
             } else if (disk == nullptr) {
