@@ -68,6 +68,7 @@ mame_require() {
     ) 9>"$MAME_ROMS/.lock" || skip "the XT firmware does not build (see $XTFIRMWARE/build.sh)"
 }
 
+# shellcheck disable=SC2034 # fw_run reads both
 fw_floppy_i8088() {
     FW_FLOPPY_KB=360
     FW_MEMORY_OUT=1
