@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (the DOS .COM programs and the Linux programs under the
 # sanitizers), checks the sources (scripts/lint.sh: clang-format, clang-tidy)
-# and runs every test: unit, end-to-end, DOSBox, tmux, firmware (QEMU, Bochs),
+# and runs every test: unit, end-to-end, DOSBox, tmux, firmware (QEMU, Bochs,
+# MAME's 8088 and V20),
 # DOS kernel, package and fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
