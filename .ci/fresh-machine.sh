@@ -17,6 +17,7 @@ if ! command -v debootstrap >/dev/null; then
 fi
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/parkdisk-fresh.XXXXXX")
+chmod 755 "$root"  # apt's download user reads below it
 cleanup() {
   local m ok=1
   for m in "$root/dev" "$root/proc"; do
@@ -49,7 +50,8 @@ in_root() {
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" </dev/null
 }
 in_root sh -c 'DEBIAN_FRONTEND=noninteractive apt-get update -q &&
-               DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends git' >&2
+               DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends git' \
+  >"$root/git.log" 2>&1 || { tail -n 30 "$root/git.log" >&2; exit 1; }
 git clone -q "$src" "$root/root/parkdisk"
 echo "fresh-machine: scripts/run.sh --headless --keys x" >&2
 status=0
@@ -60,4 +62,5 @@ if [ "$status" -ne 0 ]; then
   cat "$root/run.out" >&2
   exit 1
 fi
-echo "fresh-machine: scripts/run.sh ran on a fresh Debian 12 in $(($(date +%s) - started)) s" >&2
+grep -h '^Installing:' "$root/run.err" | sed 's/^/fresh-machine: scripts\/run.sh: /' >&2 || true
+echo "fresh-machine: scripts/run.sh ran on a fresh Debian 12 (status 0); $(($(date +%s) - started)) s in all" >&2

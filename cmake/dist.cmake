@@ -66,10 +66,14 @@ foreach(f IN LISTS DIST_TEXTS)
   parkdisk_dos_text(${SRC}/dist/${f} ${files}/${f})
 endforeach()
 parkdisk_dos_text(${SRC}/LICENSE ${files}/LICENSE.TXT)
-# The FreeDOS package: the programs in BIN, the texts in DOC/PARK (the batch
-# examples call the programs by name, which the package's BIN on the PATH
-# answers), and the description its package managers read.
-foreach(f README.TXT ASK.BAT PARK.BAT LICENSE.TXT)
+# The FreeDOS package: the programs in BIN with the batch examples beside
+# them (they call the programs by name: run from BIN, or from anywhere with
+# BIN on the PATH), README.TXT and the licence in DOC/PARK, and the
+# description its package managers read.
+foreach(f ASK.BAT PARK.BAT)
+  file(COPY_FILE ${files}/${f} ${freedos}/BIN/${f})
+endforeach()
+foreach(f README.TXT LICENSE.TXT)
   file(COPY_FILE ${files}/${f} ${freedos}/DOC/PARK/${f})
 endforeach()
 configure_file(${SRC}/dist/PARK.LSM ${out}/freedos/PARK.LSM @ONLY)
