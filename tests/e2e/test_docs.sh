@@ -2,7 +2,8 @@
 # The documentation against the programs: the option block of docs/linux.md
 # is what park_console --help says from its machine options on, and holds
 # every option line of the other two programs' --help; docs/dos.md's
-# apt-get line names the DOS build's packages; and every relative link of README.md and docs/*.md names a file of the tree.
+# apt-get line names the DOS build's packages; docs/toolkit.md's example is
+# tests/package/hello; and every relative link of README.md and docs/*.md names a file of the tree.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../common.sh"
@@ -23,6 +24,18 @@ eval "$(grep -E '^dos_packages=' "$SRC/scripts/install-deps.sh")"
 apt_words=" $(grep -E 'apt-get install' "$SRC/docs/dos.md" | tr -s ' \t' ' ') "
 for package in "${dos_packages[@]}"; do
     [[ $apt_words == *" $package "* ]] || fail "docs/dos.md's apt-get line lacks $package"
+done
+# docs/toolkit.md shows the project tests/package/hello as it is (the
+# package tests build and run it).
+block_after() {  # the first fenced block of language $2 after the line holding $1
+    awk -v mark="$1" -v lang="$2" 'index($0, mark) { seen = 1 }
+        seen && $0 == "```" lang { inside = 1; next }
+        inside && $0 == "```" { exit }
+        inside { print }' "$SRC/docs/toolkit.md"
+}
+for shown in "cmake|CMakeLists.txt" "cpp|hello.cpp"; do
+    diff <(block_after 'A project of its own' "${shown%%|*}") "$SRC/tests/package/hello/${shown#*|}" >/dev/null ||
+        fail "docs/toolkit.md does not show tests/package/hello/${shown#*|} as it is"
 done
 for doc in "$SRC/README.md" "$SRC"/docs/*.md; do
     dir=$(dirname "$doc")
