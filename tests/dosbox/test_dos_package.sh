@@ -138,14 +138,8 @@ done
 # key N typed before ASK. It must not mount the image floppies are written
 # from, and each CALL must come back: ASK runs after PARK, and the line after
 # ASK (a screen dump) runs too.
-read_block() {  # the first fenced block of language $2 after the line holding $1
-    awk -v mark="$1" -v lang="$2" 'index($0, mark) { seen = 1 }
-        seen && $0 == "```" lang { inside = 1; next }
-        inside && $0 == "```" { exit }
-        inside { print }' "$SRC/docs/dos.md"
-}
-shell_lines=$(read_block 'From the top of the tree' sh)
-autoexec=$(read_block 'with `park.conf`' ini | sed -n '/^\[autoexec\]$/,$p' | tail -n +2)
+shell_lines=$(doc_block "$SRC/docs/dos.md" 'From the top of the tree' sh)
+autoexec=$(doc_block "$SRC/docs/dos.md" 'with `park.conf`' ini | sed -n '/^\[autoexec\]$/,$p' | tail -n +2)
 if [[ -z $shell_lines || -z $autoexec ]]; then
     fail "docs/dos.md has no DOSBox recipe (a sh block and a park.conf)"
 elif grep -q 'dist/PARK.IMG' <<<"$autoexec"; then

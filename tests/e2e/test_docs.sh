@@ -27,14 +27,8 @@ for package in "${dos_packages[@]}"; do
 done
 # docs/toolkit.md shows the project tests/package/hello as it is (the
 # package tests build and run it).
-block_after() {  # the first fenced block of language $2 after the line holding $1
-    awk -v mark="$1" -v lang="$2" 'index($0, mark) { seen = 1 }
-        seen && $0 == "```" lang { inside = 1; next }
-        inside && $0 == "```" { exit }
-        inside { print }' "$SRC/docs/toolkit.md"
-}
 for shown in "cmake|CMakeLists.txt" "cpp|hello.cpp"; do
-    diff <(block_after 'A project of its own' "${shown%%|*}") "$SRC/tests/package/hello/${shown#*|}" >/dev/null ||
+    diff <(doc_block "$SRC/docs/toolkit.md" 'A project of its own' "${shown%%|*}") "$SRC/tests/package/hello/${shown#*|}" >/dev/null ||
         fail "docs/toolkit.md does not show tests/package/hello/${shown#*|} as it is"
 done
 for doc in "$SRC/README.md" "$SRC"/docs/*.md; do
