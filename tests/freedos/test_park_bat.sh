@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # PARK.BAT under a real DOS kernel and shell: it says the machine may be
-# switched off only when PARKCON.COM beside it ran and parked. Without the
+# switched off only when PARKCON.COM beside it (or on the PATH) ran and
+# parked. Without the
 # program the shell refuses the command and leaves the errorlevel as the
 # program before it set it; after a 0 as after a 1 the batch file must say
 # that nothing was parked, never the all-clear. Each case runs on a screen
@@ -16,8 +17,9 @@ ok_line='You may switch the machine off now.'
 missing_line='PARKCON.COM was not found: nothing was parked.'
 warn_line='WARNING: the heads are NOT parked. Do not move the machine.'
 # Each case: folder (NONE holds PARK.BAT alone, WITH PARK.BAT and
-# PARKCON.COM) | errorlevel left by the program before | the line wanted.
-cases=("NONE|0|$missing_line" "NONE|1|$warn_line" "WITH|0|$ok_line" "WITH|1|$ok_line")
+# PARKCON.COM; PATH is the root with WITH on the PATH, as the FreeDOS
+# package's BIN is) | errorlevel left by the program before | the line wanted.
+cases=("NONE|0|$missing_line" "NONE|1|$warn_line" "WITH|0|$ok_line" "WITH|1|$ok_line" "PATH|0|$ok_line")
 lines=("$ok_line" "$missing_line" "$warn_line")
 
 freedos_init
@@ -31,7 +33,11 @@ freedos_put EXIT0.COM '\270\000\114\315\041'
 freedos_put EXIT1.COM '\270\001\114\315\041'
 for i in "${!cases[@]}"; do
     IFS='|' read -r folder level _ <<<"${cases[$i]}"
-    freedos_cmd "CD \\$folder" CLS "C:\\EXIT$level.COM" 'CALL PARK.BAT' "C:\\VDUMP.COM > C:\\S$i.BIN" 'CD \'
+    if [[ $folder == PATH ]]; then
+        freedos_cmd 'SET PATH=C:\WITH' CLS "C:\\EXIT$level.COM" 'CALL PARK' "C:\\VDUMP.COM > C:\\S$i.BIN" 'SET PATH='
+    else
+        freedos_cmd "CD \\$folder" CLS "C:\\EXIT$level.COM" 'CALL PARK.BAT' "C:\\VDUMP.COM > C:\\S$i.BIN" 'CD \'
+    fi
 done
 freedos_run || fail "the batch file did not run to its end: $(cat "$FREEDOS_DIR/qemu.log")"
 
