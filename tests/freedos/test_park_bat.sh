@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # PARK.BAT under a real DOS kernel and shell: it says the machine may be
 # switched off only when PARKCON.COM beside it (or on the PATH) ran and
-# parked. Without the
-# program the shell refuses the command and leaves the errorlevel as the
-# program before it set it; after a 0 as after a 1 the batch file must say
-# that nothing was parked, never the all-clear. Each case runs on a screen
-# cleared by CLS, read back with VDUMP.COM.
+# parked. Without the program the shell refuses the command and leaves the
+# errorlevel as the program before it set it; after a 0 as after a 1 the
+# batch file must say that nothing was parked, never the all-clear. Each
+# case runs on a screen cleared by CLS, read back with VDUMP.COM.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../common.sh"
