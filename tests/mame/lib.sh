@@ -37,6 +37,14 @@
 #   fw_compare PEER NAME PROGRAM OPTION...
 #                              as in ../firmware/lib.sh, against the Linux
 #                              program with --firmware xtbios
+#   mame_cases FUNCTION CASE...
+#                              FUNCTION CASE for each CASE, MAME_JOBS
+#                              (default 4) at once, output in order;
+#                              failures counts those that returned non-zero
+#   mame_machine_cases FUNCTION CASE...
+#                              the same for each machine of MAME_MACHINES
+#                              ("i8088 cga", "v20 cga", "i8088 mda") with
+#                              each CASE: FUNCTION gets "PEER DISPLAY|CASE"
 #
 # MAME's own output goes to $FW_DIR/peer.log. MAME 0.251 may crash in its Lua
 # while shutting down after the run: a run is judged by its files, never by
@@ -215,4 +223,15 @@ mame_cases() {
         cat "$dir/$n.out"
         [[ $(cat "$dir/$n.status" 2>/dev/null) == 0 ]] || failures=$((failures + 1))
     done
+}
+
+# mame_machine_cases FUNCTION CASE...: mame_cases over every machine of
+# MAME_MACHINES with every CASE, FUNCTION getting "peer display|CASE".
+mame_machine_cases() {
+    local function=$1 machine spec cases=()
+    shift
+    for machine in "${MAME_MACHINES[@]}"; do
+        for spec in "$@"; do cases+=("$machine|$spec"); done
+    done
+    mame_cases "$function" "${cases[@]}"
 }

@@ -36,9 +36,5 @@ probe_case() {
     return $status
 }
 
-cases=()
-for machine in "${MAME_MACHINES[@]}"; do
-    for disks in "${PROBE_DISK_SETS[@]}"; do cases+=("$machine|$disks"); done
-done
-mame_cases probe_case "${cases[@]}"
+mame_machine_cases probe_case "${PROBE_DISK_SETS[@]}"
 ((failures == 0))

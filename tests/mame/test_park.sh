@@ -34,9 +34,5 @@ park_case() {
     return $status
 }
 
-cases=()
-for machine in "${MAME_MACHINES[@]}"; do
-    for spec in "${PARK_CASES[@]}"; do cases+=("$machine|$spec"); done
-done
-mame_cases park_case "${cases[@]}"
+mame_machine_cases park_case "${PARK_CASES[@]}"
 ((failures == 0))

@@ -32,9 +32,5 @@ tkdemo_case() {
     return $status
 }
 
-cases=()
-for machine in "${MAME_MACHINES[@]}"; do
-    for spec in "${TKDEMO_CASES[@]}"; do cases+=("$machine|$spec"); done
-done
-mame_cases tkdemo_case "${cases[@]}"
+mame_machine_cases tkdemo_case "${TKDEMO_CASES[@]}"
 ((failures == 0))
