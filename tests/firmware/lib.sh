@@ -34,6 +34,12 @@
 #   FW_TCP1=PORT, FW_TCP2=PORT  COM1 or COM2 carried over TCP to a peer
 #                               listening on 127.0.0.1:PORT; the loader then
 #                               reports on COM3 (standard output) and COM4
+#   fw_echo_peer COUNT          start tests/dosbox/serial_peer.py for COUNT
+#                               bytes in the background: its process in
+#                               FW_ECHO_PID, the port it listens on in
+#                               FW_ECHO_PORT, what it says in
+#                               $FW_DIR/peer.txt; returns 1 (the peer ended)
+#                               when it is not listening within 10 s
 #   fw_run PEER                 build the floppy and run the program under
 #                               timeout (FW_TIMEOUT seconds, default 60);
 #                               returns 0 when the loader reported an end.
@@ -139,6 +145,21 @@ fw_disks() {
         FW_DISKS+=("$d")
         linux_options+=(--disk "$d")
     done
+}
+
+fw_echo_peer() {
+    python3 "$SRC/tests/dosbox/serial_peer.py" 0 "$1" "$FW_DIR/ready" 60 >"$FW_DIR/peer.txt" 2>&1 &
+    FW_ECHO_PID=$!
+    local n
+    for n in $(seq 100); do
+        [[ -f $FW_DIR/ready ]] && break
+        sleep 0.1
+    done
+    if [[ ! -f $FW_DIR/ready ]]; then
+        kill "$FW_ECHO_PID" 2>/dev/null
+        return 1
+    fi
+    FW_ECHO_PORT=$(cat "$FW_DIR/ready")
 }
 
 # The floppy image: the loader assembled around the program, keys and tail.

@@ -18,23 +18,19 @@ need_dos TKDEMO.COM
 
 # One case: "bit/s bytes lossless|lossy".
 serial_case() {
-    local baud count kind echo_peer status=0
+    local baud count kind status=0
     read -r baud count kind <<<"$1"
     local name="i8088 COM1 $baud bit/s, $count bytes"
     fw_init
     fw_program "$DOS_BIN/TKDEMO.COM"
     fw_tail " SERIAL 1 $baud $count"
-    python3 "$SRC/tests/dosbox/serial_peer.py" 0 "$count" "$FW_DIR/ready" 60 >"$FW_DIR/peer.txt" 2>&1 &
-    echo_peer=$!
-    for _ in $(seq 100); do [[ -f $FW_DIR/ready ]] && break; sleep 0.1; done
-    if [[ ! -f $FW_DIR/ready ]]; then
-        kill "$echo_peer" 2>/dev/null
+    if ! fw_echo_peer "$count"; then
         echo "FAIL $name: the serial peer did not start" >&2
         return 1
     fi
-    FW_COM1=$(cat "$FW_DIR/ready") FW_COM1_BAUD=$baud FW_TIMEOUT=90 fw_run i8088
+    FW_COM1=$FW_ECHO_PORT FW_COM1_BAUD=$baud FW_TIMEOUT=90 fw_run i8088
     local peer_status=0
-    wait "$echo_peer" || peer_status=$?
+    wait "$FW_ECHO_PID" || peer_status=$?
     local said
     said=$(tr -d '\r' <"$FW_STDOUT" | tail -n 1)
     if [[ -z $FW_STATUS ]]; then
