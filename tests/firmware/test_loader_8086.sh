@@ -23,9 +23,12 @@ builds=(
 )
 # The address of SYMBOL in the map.
 symbol() { awk -v name="$1" '$3 == name { print $1 }' "$work/loader.map"; }
-for options in "${builds[@]}"; do
-    read -ra args <<<"$options"
-    (cd "$work" && nasm -f bin "${args[@]}" -o loader.img "$HERE/loader.asm") || { fail "[$options]: does not assemble"; continue; }
+# check_loader SOURCE OPTION...: the check's output for each code range of
+# SOURCE built with the OPTIONs; fails when a range fails it.
+check_loader() {
+    local source=$1 range from to out status=0
+    shift
+    (cd "$work" && nasm -f bin "$@" -o loader.img "$source") || { echo "does not assemble"; return 1; }
     for range in boot:boot_code_end body_start:body_code_end; do
         from=$((16#$(symbol "${range%%:*}") - 0x7C00))
         to=$((16#$(symbol "${range##*:}") - 0x7C00))
@@ -34,12 +37,28 @@ for options in "${builds[@]}"; do
         dd if="$work/loader.img" of="$work/RANGE.COM" bs=1 skip="$from" count=$((to - from)) status=none
         objcopy -I binary -O elf32-i386 -B i386 --rename-section .data=.text,code,alloc,load,contents \
             --change-addresses 0x100 "$work/RANGE.COM" "$work/RANGE.elf"
-        if out=$(cmake -DOBJDUMP=objdump "-DELF=$work/RANGE.elf" "-DCOM=$work/RANGE.COM" -DKEEP=ON \
-            "-DNAME=loader ${range%%:*}" -P "$SRC/cmake/dos-8086-check.cmake" 2>&1); then
-            echo "ok [$options] ${out#-- }"
-        else
-            fail "[$options] ${range%%:*}: $out"
-        fi
+        out=$(cmake -DOBJDUMP=objdump "-DELF=$work/RANGE.elf" "-DCOM=$work/RANGE.COM" -DKEEP=ON \
+            "-DNAME=loader ${range%%:*}" -P "$SRC/cmake/dos-8086-check.cmake" 2>&1) || status=1
+        echo "${out#-- }"
     done
+    return $status
+}
+for options in "${builds[@]}"; do
+    read -ra args <<<"$options"
+    if out=$(check_loader "$HERE/loader.asm" "${args[@]}"); then
+        echo "ok [$options]:"$'\n'"$out"
+    else
+        fail "[$options]: $out"
+    fi
 done
+# The ranges cover the body: a PUSHA byte planted in it (nasm's cpu 8086
+# refuses the mnemonic itself) fails the check.
+sed 's/^blank_fcb:$/blank_fcb:\n    db 0x60/' "$HERE/loader.asm" >"$work/planted.asm"
+if out=$(check_loader "$work/planted.asm"); then
+    fail "a planted PUSHA passes: $out"
+elif [[ $out != *"pusha"* ]]; then
+    fail "a planted PUSHA is refused without naming it: $out"
+else
+    echo "ok: a planted PUSHA is refused"
+fi
 ((failures == 0))
