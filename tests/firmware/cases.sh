@@ -11,6 +11,10 @@
 #   TKDEMO_CASES   "keys|command tail": each toolkit dialog, the menu and the
 #                  whole session, the tail as typed at a DOS prompt
 #   PROBE_DISK_SETS  the disks of the firmware probe's runs
+#   LOADER_CASES   "name|program|keys|tail|report|output": small programs
+#                  (nasm lines, "\n" between them) that hold the test boot
+#                  loader to its promises, the report line it must give and
+#                  standard output (printf %b)
 
 park_disk_sets=(
     "306:4:17"
@@ -56,3 +60,18 @@ TKDEMO_CASES=(
 
 # shellcheck disable=SC2034
 PROBE_DISK_SETS=("615:4:17 820:6:26" "1024:16:63" "none")
+
+# shellcheck disable=SC2034
+LOADER_CASES=(
+    'the tail, a near RET|mov ah, 40h\nmov bx, 1\nmov cl, [80h]\nxor ch, ch\nmov dx, 81h\nint 21h\nmov dl, [81h + 5]\nmov ah, 2\nint 21h\nret||  A b|status 00|  A b\r'
+    'keys in order|mov ah, 7\nint 21h\nmov dl, al\nmov ah, 6\nint 21h\nmov ah, 8\nint 21h\nmov dl, al\nmov ah, 2\nint 21h\nmov ah, 6\nmov dl, 0FFh\nint 21h\njz none\nmov dl, al\nmov ah, 2\nint 21h\nnone: mov ax, 4C05h\nint 21h|a\0b||status 05|a\0b'
+    'a poll past the keys|mov ah, 6\nmov dl, 0FFh\nint 21h\nmov ah, 2\nmov dl, al\nint 21h\nmov ah, 6\nmov dl, 0FFh\nint 21h\nmov al, 0\njz none\nmov al, 1\nnone: mov ah, 4Ch\nint 21h|x||status 00|x'
+    'a key past the keys|mov ah, 7\nint 21h\nmov ah, 7\nint 21h\nint 20h|q||stop: no key left|'
+    'vectors, the version|mov ax, 2560h\nmov dx, 1234h\nint 21h\nmov ax, 3560h\nint 21h\nmov ax, es\nmov cx, ds\nsub ax, cx\nsub bx, 1234h\nor ax, bx\nmov si, ax\nmov ah, 30h\nint 21h\nor si, cx\nadd bx, 100h\nor si, bx\njnz bad\nmov ah, 4Ch\nint 21h\nbad: mov ax, 4CFFh\nint 21h|||status 05|'
+    'Ctrl-Break flag|mov ax, 3301h\nmov dl, 1\nint 21h\nmov ax, 3300h\nmov dl, 7\nint 21h\nmov al, dl\nmov ah, 4Ch\nint 21h|||status 01|'
+    'Ctrl-Break subfunction|mov ax, 3306h\nint 21h\nint 20h|||stop: INT 21h AX=3306h not served|'
+    'handle 2 on the screen|mov ah, 2\nxor bh, bh\nxor dx, dx\nint 10h\nmov ah, 40h\nmov bx, 2\nmov cx, 1\nmov dx, text\nint 21h\nmov ah, 2\nxor bh, bh\nxor dx, dx\nint 10h\nmov ah, 8\nint 10h\nmov dl, al\nmov ah, 2\nint 21h\nint 20h\ntext: db 69|||status 00|E'
+    'handle 3|mov ah, 40h\nmov bx, 3\nmov cx, 1\nmov dx, 100h\nint 21h\nint 20h|||stop: handle 0003h not served|'
+    'Ctrl-Break flag, no drives|mov ax, 3300h\nint 21h\nmov ah, 2\nadd dl, 30h\nint 21h\nmov ax, 3301h\nmov dl, 0\nint 21h\nmov ax, 3300h\nint 21h\nmov ah, 2\nadd dl, 30h\nint 21h\nmov ax, 3600h\nmov dx, 1\nint 21h\ncmp ax, 0FFFFh\njne bad\nmov ax, 1C00h\nint 21h\ncmp al, 0FFh\njne bad\nmov ax, 3200h\nint 21h\ncmp al, 0FFh\njne bad\nmov ax, 4700h\nint 21h\njnc bad\ncmp ax, 0Fh\njne bad\nint 20h\nbad: mov ax, 4C01h\nint 21h|||status 00|10'
+    'a function not served|mov ah, 2\nmov dl, 2Ah\nint 21h\nmov ax, 0FF12h\nint 21h\nint 20h|||stop: INT 21h AX=FF12h not served|*'
+)

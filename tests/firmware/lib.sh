@@ -59,6 +59,12 @@
 #     FW_STATUS                 the exit status (decimal), or empty
 #     FW_REPORT                 the loader's report line ("status 01",
 #                               "stop: ...", or what went wrong)
+#   fw_loader_case PEER CASE [LABEL]
+#                               one case of LOADER_CASES (cases.sh) on PEER
+#                               (named LABEL in the lines, default PEER):
+#                               prints "ok ..." when the loader gave the
+#                               report line and standard output the case
+#                               wants, else "FAIL ..." and returns 1
 #   fw_compare PEER NAME PROGRAM OPTION...
 #                               after fw_run PEER: runs the Linux PROGRAM
 #                               headless with the matching --firmware, the
@@ -339,4 +345,31 @@ fw_compare() {
         return 0
     fi
     return 1
+}
+
+fw_loader_case() {
+    local peer=$1 what source keys tail want_report want_out status=0
+    IFS='|' read -r what source keys tail want_report want_out <<<"$2"
+    local name="${3:-$peer} [$what]"
+    fw_init
+    printf 'org 100h\n%b\n' "$source" >"$FW_DIR/t.asm"
+    if ! nasm -f bin -o "$FW_DIR/t.com" "$FW_DIR/t.asm"; then
+        echo "FAIL $name: does not assemble" >&2
+        return 1
+    fi
+    fw_program "$FW_DIR/t.com"
+    fw_keys "$keys"
+    fw_tail "$tail"
+    fw_run "$peer"
+    if [[ $FW_REPORT != "$want_report" ]]; then
+        echo "FAIL $name: report '$FW_REPORT', want '$want_report'" >&2
+        status=1
+    elif ! cmp -s "$FW_STDOUT" <(printf '%b' "$want_out"); then
+        echo "FAIL $name: standard output '$(od -An -c "$FW_STDOUT")', want '$want_out'" >&2
+        status=1
+    else
+        echo "ok $name: $FW_REPORT"
+    fi
+    fw_done
+    return $status
 }
