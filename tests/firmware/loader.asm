@@ -1,5 +1,6 @@
 ; Test boot loader: runs one .COM program on a PC's own firmware, without a
-; DOS, and reports what it did through two UARTs.
+; DOS, and reports what it did through two UARTs (or, with MEMORY_OUT, in
+; memory).
 ;
 ; 8086 code: it boots an 8088 PC/XT as well as a 386-class machine.
 ;
