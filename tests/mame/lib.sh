@@ -18,6 +18,10 @@
 #   FW_COM1=PORT               COM1 (8250 at 3F8h) carried through a null
 #                              modem to a peer listening on 127.0.0.1:PORT, at
 #                              FW_COM1_BAUD bit/s (default 9600)
+#   MAME_THROTTLE=1            the program runs at the real machine's speed
+#                              (the boot before it unthrottled): for a peer
+#                              outside that keeps real time, such as the
+#                              serial line's
 #   fw_run PEER                PEER is i8088 (driver "pc": Intel 8088,
 #                              4.77 MHz) or v20 (driver "sergeysxt": NEC V20,
 #                              8 MHz); a 360 KB diskette, the loader's output

@@ -8,7 +8,9 @@
 --          which the program was started, ended and the report was complete
 --          (a write tap on the block catches each at the instruction)
 -- and ends the run. The time file is written last: it tells the run is
--- complete (MAME's Lua may crash while shutting down, after that).
+-- complete (MAME's Lua may crash while shutting down, after that). With
+-- MAME_THROTTLE=1 the run keeps to real time once the program has started
+-- (the boot before it runs unthrottled).
 local dir = os.getenv("MAME_RUN_DIR")
 local cpu = manager.machine.devices[":maincpu"]
 local mem = cpu.spaces["program"]
@@ -34,6 +36,9 @@ end
 tap = mem:install_write_tap(block, block + 1, "loader", function(offset, data)
     if offset == block and data == 1 and not started then
         started = now()
+        -- From the program's start at the speed of the real machine, so
+        -- that a peer outside (a serial line) meets its timing.
+        if os.getenv("MAME_THROTTLE") == "1" then manager.machine.video.throttled = true end
     elseif offset == block and data == 2 and not ended then
         ended = now()
     elseif offset == block + 1 and data == 1 and not reported then

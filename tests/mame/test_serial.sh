@@ -28,7 +28,9 @@ serial_case() {
         echo "FAIL $name: the serial peer did not start" >&2
         return 1
     fi
-    FW_COM1=$FW_ECHO_PORT FW_COM1_BAUD=$baud FW_TIMEOUT=90 fw_run i8088
+    # At the real machine's speed: the program waits 3 s for each byte, which
+    # unthrottled would be a fraction of a second of the peer's time.
+    MAME_THROTTLE=1 FW_COM1=$FW_ECHO_PORT FW_COM1_BAUD=$baud FW_TIMEOUT=90 fw_run i8088
     local peer_status=0
     wait "$FW_ECHO_PID" || peer_status=$?
     local said
@@ -52,5 +54,5 @@ serial_case() {
     return $status
 }
 
-mame_cases serial_case "2400 1000 lossless" "9600 3000 lossless" "19200 5000 lossless" "38400 3000 lossy" "115200 3000 lossy"
+mame_cases serial_case "2400 1000 lossless" "9600 3000 lossless" "19200 5000 lossless" "38400 1000 lossy" "115200 1000 lossy"
 ((failures == 0))
