@@ -26,7 +26,7 @@ class EmulatedMemory : public MachineTest {
     // Every byte of the image but the BIOS data area carries its own
     // address, so that a byte from the wrong place shows.
     void pattern() {
-        std::vector<uint8_t>& mem = m().memory();
+        emu::ZeroPageBytes& mem = m().memory();
         for (uint32_t a = 0; a < emu::Machine::memory_size; ++a)
             if (a < 0x400 || a >= 0x500) mem[a] = static_cast<uint8_t>((a ^ (a >> 8U) ^ (a >> 16U)) & 0xFFU);
     }
@@ -65,7 +65,7 @@ TEST_F(EmulatedMemory, BlockCopiesMoveBytesAsAByteWiseStringMove) {
 
         // The byte-wise move on a copy of the image, the tick count as the
         // clock gives it.
-        std::vector<uint8_t> want = m().memory();
+        emu::ZeroPageBytes want = m().memory();
         for (uint32_t a = tick_area; a < tick_area_end; ++a) want[a] = clock_reader.read8(a);
         std::vector<uint8_t> want_program = program;
         for (uint16_t i = 0; i < c.count; ++i) {
