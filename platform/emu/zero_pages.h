@@ -1,47 +1,42 @@
-// Memory that the kernel maps as zero pages on first use (an anonymous
-// private mapping): a large image that a program touches in a few places
-// costs only the pages it touches, and is not cleared up front.
+// A byte image of a fixed size in memory that the kernel maps as zero pages
+// on first use (an anonymous private mapping): an image that a program
+// touches in a few places costs only the pages it touches, and is not
+// cleared up front.
 #pragma once
-
-#include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
-#include <utility>
-#include <vector>
 
 namespace emu {
 
-template <class T>
-struct ZeroPages {
-    using value_type = T;
-    ZeroPages() = default;
-    template <class U>
-    explicit ZeroPages(const ZeroPages<U>& /*other*/) {}
+class ZeroPageBytes {
+  public:
+    // size bytes, all zero.
+    explicit ZeroPageBytes(size_t size);
+    ZeroPageBytes(const ZeroPageBytes& other);
+    ZeroPageBytes& operator=(const ZeroPageBytes& other);
+    // The moved-from image is empty.
+    ZeroPageBytes(ZeroPageBytes&& other) noexcept;
+    ZeroPageBytes& operator=(ZeroPageBytes&& other) noexcept;
+    ~ZeroPageBytes();
 
-    T* allocate(size_t n) {
-        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
-        void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t n) noexcept { ::munmap(p, n * sizeof(T)); }
+    [[nodiscard]] uint8_t* data() { return data_; }
+    [[nodiscard]] const uint8_t* data() const { return data_; }
+    [[nodiscard]] size_t size() const { return size_; }
+    uint8_t& operator[](size_t i) { return data_[i]; }
+    const uint8_t& operator[](size_t i) const { return data_[i]; }
+    [[nodiscard]] uint8_t* begin() { return data_; }
+    [[nodiscard]] uint8_t* end() { return data_ + size_; }
+    [[nodiscard]] const uint8_t* begin() const { return data_; }
+    [[nodiscard]] const uint8_t* end() const { return data_ + size_; }
 
-    // Value-initialising an element leaves the mapping's zero as it is
-    // (T is a byte or the like, whose value-initialised state is all zero
-    // bits); other constructions construct.
-    template <class U>
-    void construct(U* /*p*/) noexcept {}
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
+    friend bool operator==(const ZeroPageBytes& a, const ZeroPageBytes& b);
 
-    friend bool operator==(const ZeroPages&, const ZeroPages&) { return true; }
+  private:
+    void release() noexcept;
+
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
 };
-
-// A byte image in zero pages: std::vector(count) of it touches no page.
-using ZeroPageBytes = std::vector<unsigned char, ZeroPages<unsigned char>>;
 
 }  // namespace emu
