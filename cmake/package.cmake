@@ -84,5 +84,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ncurses-base")
 # The screenshot font (console-data); DOSBox to run the DOS programs; the
 # compilers and tools programs for DOS are built with.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "console-data, dosbox, clang, llvm-14, binutils")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "console-data, dosbox, clang-19, llvm-19, binutils")
 include(CPack)

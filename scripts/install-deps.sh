@@ -6,11 +6,12 @@ set -euo pipefail
 run_packages=(g++ make cmake pkg-config libncurses-dev libgtest-dev ncurses-base libpng-dev zlib1g-dev console-data)
 # The DOS build: clang's 16-bit back end, LLVM's linker, optimiser and code
 # generator, GNU as and ld (cmake/dos-toolchain.cmake).
-run_packages+=(clang llvm-14 binutils)
-test_packages=("${run_packages[@]}" dosbox tmux libclang-rt-14-dev python3 procps
+run_packages+=(clang-19 llvm-19 binutils)
+# clang and libclang-rt-14-dev: the fuzz build (the host's clang, libFuzzer).
+test_packages=("${run_packages[@]}" clang dosbox tmux libclang-rt-14-dev python3 procps
   qemu-system-x86 seabios bochs bochsbios vgabios bochs-term nasm mtools dosfstools syslinux syslinux-common zip unzip)
 
-test_packages+=(libunicorn-dev llvm-14)  # the form table of tools/lower8086 (Unicorn runs its 8086 code)
+test_packages+=(libunicorn-dev)  # the form table of tools/lower8086 (Unicorn runs its 8086 code)
 test_packages+=(clang-tidy clang-format)  # scripts/lint.sh
 test_packages+=(dpkg-dev file man-db)  # the Debian package test: cpack, dpkg-shlibdeps, man
 case "${1:-test}" in
