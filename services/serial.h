@@ -48,8 +48,8 @@ uint16_t serial_base();
 // STI at its start): an interrupt of higher priority at the interrupt
 // controller (the timer, the keyboard) nests there, on the stack the
 // routine runs on (the interrupted program's, or the private one: see
-// pc::set_interrupt_routine), one entry's frame deeper. Installed with pc::set_interrupt_routine, whose entry saves and
-// restores the registers.
+// pc::set_interrupt_routine), one entry's frame deeper. Installed with
+// pc::set_interrupt_routine, whose entry saves and restores the registers.
 void serial_receive_isr();
 
 // The next byte, 0 to 255; -1 when the ring is empty.
