@@ -20,9 +20,9 @@ package_build "$work/diskinfo" "$SRC/examples/diskinfo"
 package_build "$work/diskinfo-dos" "$SRC/examples/diskinfo" dos
 package_build "$work/hello" "$HERE/hello"
 package_build "$work/hello-dos" "$HERE/hello" dos
-package_build "$work/hello-dos-debug" "$HERE/hello" dos Debug
-package_build "$work/diskinfo-dos-debug" "$SRC/examples/diskinfo" dos Debug
-package_build "$work/diskinfo-dos-relwithdebinfo" "$SRC/examples/diskinfo" dos RelWithDebInfo
+package_build "$work/hello-dos-debug" "$HERE/hello" dos "" Debug
+package_build "$work/diskinfo-dos-debug" "$SRC/examples/diskinfo" dos "" Debug
+package_build "$work/diskinfo-dos-relwithdebinfo" "$SRC/examples/diskinfo" dos "" RelWithDebInfo
 
 failures=0
 fail() {
@@ -68,13 +68,18 @@ same_on_both() {
     fi
 }
 
-# The notice of the one-file project: same cells, same status (its left
-# column), on both targets.
+# The one-file project of docs/toolkit.md, built for DOS as it is and as a
+# Debug build: the menu's second entry picked by its letter, a name typed
+# into the input box, the notice left on the screen; Esc at the menu ends
+# with status 1. Same cells, same status on both targets.
 for build in hello-dos hello-dos-debug; do
-    run_both "$work/$build/HELLO.COM" "$work/hello/hello" svga_s3 vga none "" ""
-    same_on_both "$build" 27
-    [[ $(dump_rows "$linux_dump") == *"│ Hello from the toolkit  │"* ]] || fail "$build" "no notice on the screen"
+    run_both "$work/$build/HELLO.COM" "$work/hello/hello" svga_s3 vga none $'gAda\r' 'gAda{Enter}'
+    same_on_both "$build" 0
+    [[ $(dump_rows "$linux_dump") == *"│ Good morning, Ada"*"│"* ]] || fail "$build" "no notice with the name on the screen"
+    run_both "$work/$build/HELLO.COM" "$work/hello/hello" svga_s3 vga none $'\033' '{Esc}'
+    same_on_both "$build, Esc" 1
 done
+[[ $("$work/hello/hello" --version) == "hello 1.0" ]] || fail hello "--version is not the program's own text"
 # The debug builds' 8086 assembly gives each routine's source lines.
 grep -q '# .*hello\.cpp:[0-9]' "$work/hello-dos-debug/HELLO.elf.8086.s" ||
     fail "hello-dos-debug" "no source line of hello.cpp in HELLO.elf.8086.s"
