@@ -80,7 +80,14 @@ for build in hello-dos hello-dos-debug; do
     same_on_both "$build, Esc" 1
 done
 [[ $("$work/hello/hello" --version) == "hello 1.0" ]] || fail hello "--version is not the program's own text"
-# The debug builds' 8086 assembly gives each routine's source lines.
+# The debug information changes no code; the debug builds' 8086 assembly
+# gives each routine's source lines.
+cmp -s "$work/hello-dos/HELLO.COM" "$work/hello-dos-debug/HELLO.COM" ||
+    fail "hello-dos-debug" "HELLO.COM differs from the build without debug information"
+for build in diskinfo-dos-debug diskinfo-dos-relwithdebinfo; do
+    cmp -s "$work/diskinfo-dos/DISKINFO.COM" "$work/$build/DISKINFO.COM" ||
+        fail "$build" "DISKINFO.COM differs from the build without debug information"
+done
 grep -q '# .*hello\.cpp:[0-9]' "$work/hello-dos-debug/HELLO.elf.8086.s" ||
     fail "hello-dos-debug" "no source line of hello.cpp in HELLO.elf.8086.s"
 grep -q '# .*diskinfo\.cpp:[0-9]' "$work/diskinfo-dos-relwithdebinfo/DISKINFO.elf.8086.s" ||
