@@ -57,6 +57,7 @@ set_property(TARGET parkdisk_dos_runtime APPEND PROPERTY INTERFACE_LINK_DEPENDS 
 add_library(parkdisk_dos_float_code OBJECT ${DOS_FLOAT_SOURCES})
 target_include_directories(parkdisk_dos_float_code PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(parkdisk_dos_float_code PRIVATE parkdisk_warnings)
+target_compile_options(parkdisk_dos_float_code PRIVATE -Oz)
 set(DOS_FLOAT_OBJECT ${CMAKE_BINARY_DIR}/dos_float.o)
 separate_arguments(lower UNIX_COMMAND "${PARKDISK_LOWER8086}")
 list(GET lower -1 lower_file)
@@ -64,7 +65,7 @@ add_custom_command(OUTPUT ${DOS_FLOAT_OBJECT}
   COMMAND ${CMAKE_COMMAND} -DLLVM_LINK=${PARKDISK_DOS_LLVM_LINK} -DOPT=${PARKDISK_DOS_OPT}
           -DLLC=${PARKDISK_DOS_LLC} "-DLOWER=${PARKDISK_LOWER8086}" -DAS=${PARKDISK_DOS_AS}
           -DLD=${PARKDISK_DOS_LD} -DNM=${PARKDISK_DOS_NM} -DOUTPUT=${DOS_FLOAT_OBJECT}
-          -P ${CMAKE_SOURCE_DIR}/cmake/dos-link.cmake -- $<TARGET_OBJECTS:parkdisk_dos_float_code>
+          -P ${CMAKE_SOURCE_DIR}/cmake/dos-link.cmake -- -Oz $<TARGET_OBJECTS:parkdisk_dos_float_code>
   DEPENDS $<TARGET_OBJECTS:parkdisk_dos_float_code> ${CMAKE_SOURCE_DIR}/cmake/dos-link.cmake
           $<$<BOOL:${PARKDISK_LOWER8086_TARGET}>:${lower_file}>
   COMMAND_EXPAND_LISTS VERBATIM)
