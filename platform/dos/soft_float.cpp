@@ -15,8 +15,8 @@ namespace {
 template <typename Bits, int16_t Fraction, int16_t ExponentBits>
 struct Format {
     using U = Bits;
-    static constexpr int16_t fraction = Fraction;      // M
-    static constexpr int16_t top = Fraction + 3;       // the leading 1's place
+    static constexpr int16_t fraction = Fraction;  // M
+    static constexpr int16_t top = Fraction + 3;   // the leading 1's place
     static constexpr int16_t all_ones = (1 << ExponentBits) - 1;
     static constexpr int16_t bias = (1 << (ExponentBits - 1)) - 1;
     static constexpr int16_t width = static_cast<int16_t>(sizeof(Bits) * 8);
@@ -248,10 +248,8 @@ typename F::U from_integer(bool negative, W v) {
     using U = typename F::U;
     if (v == 0) return 0;
     int16_t exponent = F::bias + F::top;  // v * 2^0
-    uint16_t excess = 0;
-    for (W t = v; (t >> (F::top + 1)) != 0; t >>= 1) ++excess;
-    v = shift_right_sticky(v, excess);
-    exponent = static_cast<int16_t>(exponent + excess);
+    for (W t = v >> (F::top + 1); t != 0; t >>= 1) ++exponent;
+    v = shift_right_sticky(v, static_cast<uint16_t>(exponent - (F::bias + F::top)));
     return normalise_pack<F>(negative, exponent, static_cast<U>(v));
 }
 

@@ -21,34 +21,33 @@
 
 namespace {
 
-volatile uint32_t single_values[] = {
-    0x00000000, 0x80000000,              // +0, -0
-    0x00000001, 0x80000001,              // the smallest subnormal
-    0x00400000, 0x007FFFFF,              // subnormals, the largest
-    0x00800000, 0x80800001,              // the smallest normal, its neighbour
-    0x7F7FFFFF, 0xFF7FFFFF, 0x7F000000,  // the largest, 2^127
-    0x7F800000, 0xFF800000,              // infinities
-    0x7FC00000, 0xFFC00000, 0x7FC12345,  // quiet NaNs
-    0x7F800001,                          // a signalling NaN
-    0x3F800000, 0xBF800000, 0x3F800001,  // 1, -1, 1 + 2^-23
-    0x3F7FFFFF, 0x3F000000, 0x40400000,  // 1 - 2^-24, 0.5, 3
-    0x33800000, 0x34000000, 0x3DCCCCCD,  // 2^-24 (1 + it ties), 2^-23, 0.1
-    0x4B7FFFFF, 0x4B800000, 0x4B800001,  // 2^24 - 1, 2^24, 2^24 + 2
-    0xCB800000, 0x0C000000};             // -2^24, 2^-103
+volatile uint32_t single_values[] = {0x00000000, 0x80000000,  // +0, -0
+                                     0x00000001, 0x80000001,  // the smallest subnormal
+                                     0x00400000, 0x007FFFFF,  // subnormals, the largest
+                                     0x00800000, 0x80800001,  // the smallest normal, its neighbour
+                                     0x7F7FFFFF, 0xFF7FFFFF, 0x7F000000,  // the largest, 2^127
+                                     0x7F800000, 0xFF800000,              // infinities
+                                     0x7FC00000, 0xFFC00000, 0x7FC12345,  // quiet NaNs
+                                     0x7F800001,                          // a signalling NaN
+                                     0x3F800000, 0xBF800000, 0x3F800001,  // 1, -1, 1 + 2^-23
+                                     0x3F7FFFFF, 0x3F000000, 0x40400000,  // 1 - 2^-24, 0.5, 3
+                                     0x33800000, 0x34000000, 0x3DCCCCCD,  // 2^-24 (1 + it ties), 2^-23, 0.1
+                                     0x4B7FFFFF, 0x4B800000, 0x4B800001,  // 2^24 - 1, 2^24, 2^24 + 2
+                                     0xCB800000, 0x0C000000};             // -2^24, 2^-103
 volatile uint64_t double_values[] = {
-    0x0000000000000000, 0x8000000000000000,                      // +0, -0
-    0x0000000000000001, 0x8000000000000001,                      // the smallest subnormal
-    0x0008000000000000, 0x000FFFFFFFFFFFFF,                      // subnormals, the largest
-    0x0010000000000000, 0x8010000000000001,                      // the smallest normal
-    0x7FEFFFFFFFFFFFFF, 0xFFEFFFFFFFFFFFFF, 0x7FE0000000000000,  // the largest, 2^1023
-    0x7FF0000000000000, 0xFFF0000000000000,                      // infinities
-    0x7FF8000000000000, 0xFFF8000000000000, 0x7FF8000012345678,  // quiet NaNs
-    0x7FF0000000000001,                                          // a signalling NaN
-    0x3FF0000000000000, 0xBFF0000000000000, 0x3FF0000000000001,  // 1, -1, 1 + 2^-52
-    0x3FEFFFFFFFFFFFFF, 0x3FE0000000000000, 0x4008000000000000,  // 1 - 2^-53, 0.5, 3
-    0x3CA0000000000000, 0x3CB0000000000000, 0x3FB999999999999A,  // 2^-53, 2^-52, 0.1
-    0x433FFFFFFFFFFFFF, 0x4340000000000000, 0x4340000000000001,  // 2^53 - 1, 2^53, 2^53 + 2
-    0x4170000010000000, 0x36A0000000000000,                      // 2^24 + 2^-4, 2^-405
+    0x0000000000000000, 0x8000000000000000,                       // +0, -0
+    0x0000000000000001, 0x8000000000000001,                       // the smallest subnormal
+    0x0008000000000000, 0x000FFFFFFFFFFFFF,                       // subnormals, the largest
+    0x0010000000000000, 0x8010000000000001,                       // the smallest normal
+    0x7FEFFFFFFFFFFFFF, 0xFFEFFFFFFFFFFFFF, 0x7FE0000000000000,   // the largest, 2^1023
+    0x7FF0000000000000, 0xFFF0000000000000,                       // infinities
+    0x7FF8000000000000, 0xFFF8000000000000, 0x7FF8000012345678,   // quiet NaNs
+    0x7FF0000000000001,                                           // a signalling NaN
+    0x3FF0000000000000, 0xBFF0000000000000, 0x3FF0000000000001,   // 1, -1, 1 + 2^-52
+    0x3FEFFFFFFFFFFFFF, 0x3FE0000000000000, 0x4008000000000000,   // 1 - 2^-53, 0.5, 3
+    0x3CA0000000000000, 0x3CB0000000000000, 0x3FB999999999999A,   // 2^-53, 2^-52, 0.1
+    0x433FFFFFFFFFFFFF, 0x4340000000000000, 0x4340000000000001,   // 2^53 - 1, 2^53, 2^53 + 2
+    0x4170000010000000, 0x36A0000000000000,                       // 2^24 + 2^-4, 2^-405
     0x47EFFFFFE0000000, 0x47EFFFFFF0000000, 0x3690000000000000};  // float max and its tie; 2^-406
 volatile uint64_t integers[] = {0,
                                 1,
@@ -85,7 +84,8 @@ bool is_nan(double d) { return d != d; }
 
 void put32(const char* before, uint32_t v) { print_text("%s%" FORMAT_X32, before, v); }
 void put64(const char* before, uint64_t v) {
-    print_text("%s%" FORMAT_X32 ":%" FORMAT_X32, before, static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v));
+    print_text("%s%" FORMAT_X32 ":%" FORMAT_X32, before, static_cast<uint32_t>(v >> 32),
+               static_cast<uint32_t>(v));
 }
 void put_value(const char* before, float f) { put32(before, bits_of(f)); }
 void put_value(const char* before, double d) { put64(before, bits_of(d)); }
@@ -138,7 +138,8 @@ void to_integers(const char* name, T v) {
     }
     if (v > T(-32769) && v < T(32768)) print_text(" i16 %d", static_cast<int16_t>(x));
     if (v > T(-1) && v < T(65536)) print_text(" u16 %u", static_cast<uint16_t>(x));
-    if (v >= T(-2147483648.0) && v < T(2147483648.0)) put32(" i32 ", static_cast<uint32_t>(static_cast<int32_t>(x)));
+    if (v >= T(-2147483648.0) && v < T(2147483648.0))
+        put32(" i32 ", static_cast<uint32_t>(static_cast<int32_t>(x)));
     if (v > T(-1) && v < T(4294967296.0)) put32(" u32 ", static_cast<uint32_t>(x));
     if (v >= T(-9223372036854775808.0) && v < T(9223372036854775808.0))
         put64(" i64 ", static_cast<uint64_t>(static_cast<int64_t>(x)));

@@ -59,19 +59,19 @@ struct Operands {
     uint32_t single_value() {
         const uint64_t r = random();
         switch (r % 6) {
-        case 0: return single_edges[(r >> 8) % single_edges.size()];
-        case 1: return static_cast<uint32_t>(r >> 32) & 0x80FFFFFFU;          // subnormal or tiny
-        case 2: return (static_cast<uint32_t>(r >> 32) & 0x807FFFFFU) | 0x3F000000U;  // near 1
-        default: return static_cast<uint32_t>(r >> 32);
+            case 0: return single_edges[(r >> 8) % single_edges.size()];
+            case 1: return static_cast<uint32_t>(r >> 32) & 0x80FFFFFFU;                  // subnormal or tiny
+            case 2: return (static_cast<uint32_t>(r >> 32) & 0x807FFFFFU) | 0x3F000000U;  // near 1
+            default: return static_cast<uint32_t>(r >> 32);
         }
     }
     uint64_t double_value() {
         const uint64_t r = random();
         switch (r % 6) {
-        case 0: return double_edges[(r >> 8) % double_edges.size()];
-        case 1: return random() & 0x801FFFFFFFFFFFFFU;
-        case 2: return (random() & 0x801FFFFFFFFFFFFFU) | 0x3FE0000000000000U;
-        default: return random();
+            case 0: return double_edges[(r >> 8) % double_edges.size()];
+            case 1: return random() & 0x801FFFFFFFFFFFFFU;
+            case 2: return (random() & 0x801FFFFFFFFFFFFFU) | 0x3FE0000000000000U;
+            default: return random();
         }
     }
     template <typename U>
@@ -224,7 +224,7 @@ TEST(SoftFloat, NansAndIndefinites) {
     EXPECT_EQ(sf::add32(0x7F800001, 0xFFC00001), 0x7FC00001U);
     EXPECT_EQ(sf::div64(0x7FF8000000000000, 0xFFF0000000000001), 0x7FF8000000000000U);
     EXPECT_EQ(sf::to_int32(0x7FC00000), INT32_MIN);
-    EXPECT_EQ(sf::double_to_int64(0x43E0000000000000), INT64_MIN);  // 2^63
+    EXPECT_EQ(sf::double_to_int64(0x43E0000000000000), INT64_MIN);     // 2^63
     EXPECT_EQ(sf::double_to_uint32(0xBFF0000000000000), 0xFFFFFFFFU);  // -1
     EXPECT_EQ(sf::compare32(0x7FC00000, 0), 1);
 }
