@@ -147,6 +147,14 @@ void to_integers(const char* name, T v) {
     print_text("\n");
 }
 
+// An integer converted to float and to double.
+template <typename I>
+void put_from(const char* name, I v) {
+    const volatile I x = v;
+    put_value(name, static_cast<float>(x));
+    put_value(" ", static_cast<double>(x));
+}
+
 int floats_main() {
     constexpr unsigned singles = sizeof single_values / sizeof single_values[0];
     constexpr unsigned doubles = sizeof double_values / sizeof double_values[0];
@@ -174,32 +182,12 @@ int floats_main() {
         const uint64_t u = vi;
         const auto s = static_cast<int64_t>(u);
         put64("integer ", u);
-        if (s >= -32768 && s <= 32767) {
-            const volatile int16_t v = static_cast<int16_t>(s);
-            put_value(" i16 ", static_cast<float>(v));
-            put_value(" ", static_cast<double>(v));
-        }
-        if (u <= 0xFFFF) {
-            const volatile uint16_t v = static_cast<uint16_t>(u);
-            put_value(" u16 ", static_cast<float>(v));
-            put_value(" ", static_cast<double>(v));
-        }
-        if (s >= -0x7FFFFFFF - 1 && s <= 0x7FFFFFFF) {
-            const volatile int32_t v = static_cast<int32_t>(s);
-            put_value(" i32 ", static_cast<float>(v));
-            put_value(" ", static_cast<double>(v));
-        }
-        if (u <= 0xFFFFFFFF) {
-            const volatile uint32_t v = static_cast<uint32_t>(u);
-            put_value(" u32 ", static_cast<float>(v));
-            put_value(" ", static_cast<double>(v));
-        }
-        const volatile int64_t vs = s;
-        const volatile uint64_t vu = u;
-        put_value(" i64 ", static_cast<float>(vs));
-        put_value(" ", static_cast<double>(vs));
-        put_value(" u64 ", static_cast<float>(vu));
-        put_value(" ", static_cast<double>(vu));
+        if (s >= -32768 && s <= 32767) put_from(" i16 ", static_cast<int16_t>(s));
+        if (u <= 0xFFFF) put_from(" u16 ", static_cast<uint16_t>(u));
+        if (s >= -0x7FFFFFFF - 1 && s <= 0x7FFFFFFF) put_from(" i32 ", static_cast<int32_t>(s));
+        if (u <= 0xFFFFFFFF) put_from(" u32 ", static_cast<uint32_t>(u));
+        put_from(" i64 ", s);
+        put_from(" u64 ", u);
         print_text("\n");
     }
     return 0;
