@@ -163,19 +163,30 @@ uint32_t product_sig(uint32_t a, uint32_t b) {
 }
 
 uint64_t product_sig(uint64_t a, uint64_t b) {
-    // 106 bits from four products of 32-bit halves.
-    const uint64_t a0 = a & 0xFFFFFFFFU;
-    const uint64_t a1 = a >> 32;
-    const uint64_t b0 = b & 0xFFFFFFFFU;
-    const uint64_t b1 = b >> 32;
-    const uint64_t p00 = a0 * b0;
-    const uint64_t p01 = a0 * b1;
-    const uint64_t p10 = a1 * b0;
-    const uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFU) + (p10 & 0xFFFFFFFFU);
-    const uint64_t low = (middle << 32) | (p00 & 0xFFFFFFFFU);
-    const uint64_t high = a1 * b1 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-    constexpr uint16_t shift = Double::fraction - 3;
-    return (high << (64 - shift)) | (low >> shift) | ((low << (64 - shift)) != 0 ? 1 : 0);
+    // 106 bits, 16 at a time (the 8086 multiplies 16 bits by 16): the
+    // product's words, low word first.
+    uint16_t x[4];
+    uint16_t y[4];
+    for (uint16_t i = 0; i < 4; ++i) {
+        x[i] = static_cast<uint16_t>(a >> (16 * i));
+        y[i] = static_cast<uint16_t>(b >> (16 * i));
+    }
+    uint16_t p[8] = {};
+    for (uint16_t i = 0; i < 4; ++i) {
+        uint32_t carry = 0;
+        for (uint16_t j = 0; j < 4; ++j) {
+            carry += static_cast<uint32_t>(x[i]) * y[j] + p[i + j];
+            p[i + j] = static_cast<uint16_t>(carry);
+            carry >>= 16;
+        }
+        p[i + 4] = static_cast<uint16_t>(carry);
+    }
+    // Shifted right by M - 3 = 49: words 3 to 6 (word 7 is 0) by one place,
+    // word 3's low bit and words 0 to 2 into the sticky bit.
+    uint64_t sig = 0;
+    for (uint16_t i = 6; i >= 3; --i) sig = (sig << 16) | p[i];
+    const bool sticky = (p[0] | p[1] | p[2] | (p[3] & 1U)) != 0;
+    return (sig >> 1) | (sticky ? 1 : 0);
 }
 
 template <typename F>
