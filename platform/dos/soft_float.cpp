@@ -12,6 +12,11 @@
 namespace soft_float {
 namespace {
 
+// What a value is, worked out once per operation (from its exponent and
+// a test of the fraction against zero: cheaper on the 8086 than comparisons
+// of whole values).
+enum class Kind : uint8_t { zero, finite, infinite, nan };
+
 template <typename Bits, int16_t Fraction, int16_t ExponentBits>
 struct Format {
     using U = Bits;
@@ -29,9 +34,13 @@ struct Format {
 
     static bool negative(U a) { return (a & sign_bit) != 0; }
     static int16_t exponent(U a) { return static_cast<int16_t>((a >> Fraction) & static_cast<U>(all_ones)); }
-    static bool is_nan(U a) { return (a & ~sign_bit) > infinity; }
-    static bool is_infinite(U a) { return (a & ~sign_bit) == infinity; }
-    static bool is_zero(U a) { return (a & ~sign_bit) == 0; }
+    [[gnu::noinline]] static Kind kind(U a) {
+        const bool fraction_zero = (a & fraction_mask) == 0;
+        const int16_t e = exponent(a);
+        if (e == all_ones) return fraction_zero ? Kind::infinite : Kind::nan;
+        return e == 0 && fraction_zero ? Kind::zero : Kind::finite;
+    }
+    static bool is_nan(U a) { return kind(a) == Kind::nan; }
     static U sign_of(bool negative) { return negative ? sign_bit : U{0}; }
 };
 using Single = Format<uint32_t, 23, 8>;
@@ -112,12 +121,12 @@ typename F::U normalise_pack(bool negative, int16_t exponent, typename F::U sig)
 
 // The NaN an operation with a NaN operand returns: the first one, quiet.
 template <typename F>
-bool nan_result(typename F::U a, typename F::U b, typename F::U& result) {
-    if (F::is_nan(a)) {
+bool nan_result(typename F::U a, Kind ka, typename F::U b, Kind kb, typename F::U& result) {
+    if (ka == Kind::nan) {
         result = a | F::quiet_bit;
         return true;
     }
-    if (F::is_nan(b)) {
+    if (kb == Kind::nan) {
         result = b | F::quiet_bit;
         return true;
     }
@@ -128,12 +137,15 @@ template <typename F>
 typename F::U add(typename F::U a, typename F::U b, bool subtract) {
     using U = typename F::U;
     U result;
-    if (nan_result<F>(a, b, result)) return result;
+    const Kind ka = F::kind(a);
+    const Kind kb = F::kind(b);
+    if (nan_result<F>(a, ka, b, kb, result)) return result;
     if (subtract) b ^= F::sign_bit;
-    if (F::is_infinite(a)) return F::is_infinite(b) && F::negative(a) != F::negative(b) ? F::default_nan : a;
-    if (F::is_infinite(b)) return b;
-    if (F::is_zero(b)) return F::is_zero(a) ? (a & b) : a;  // -0 only from -0 + -0
-    if (F::is_zero(a)) return b;
+    if (ka == Kind::infinite)
+        return kb == Kind::infinite && F::negative(a) != F::negative(b) ? F::default_nan : a;
+    if (kb == Kind::infinite) return b;
+    if (kb == Kind::zero) return ka == Kind::zero ? (a & b) : a;  // -0 only from -0 + -0
+    if (ka == Kind::zero) return b;
     Unpacked<F> x = unpack<F>(a);
     Unpacked<F> y = unpack<F>(b);
     if (y.exponent > x.exponent || (y.exponent == x.exponent && y.sig > x.sig)) {
@@ -193,11 +205,13 @@ template <typename F>
 typename F::U multiply(typename F::U a, typename F::U b) {
     using U = typename F::U;
     U result;
-    if (nan_result<F>(a, b, result)) return result;
+    const Kind ka = F::kind(a);
+    const Kind kb = F::kind(b);
+    if (nan_result<F>(a, ka, b, kb, result)) return result;
     const bool negative = F::negative(a) != F::negative(b);
-    if (F::is_infinite(a) || F::is_infinite(b))
-        return F::is_zero(a) || F::is_zero(b) ? F::default_nan : F::sign_of(negative) | F::infinity;
-    if (F::is_zero(a) || F::is_zero(b)) return F::sign_of(negative);
+    if (ka == Kind::infinite || kb == Kind::infinite)
+        return ka == Kind::zero || kb == Kind::zero ? F::default_nan : F::sign_of(negative) | F::infinity;
+    if (ka == Kind::zero || kb == Kind::zero) return F::sign_of(negative);
     const Unpacked<F> x = unpack<F>(a);
     const Unpacked<F> y = unpack<F>(b);
     U sig = product_sig(static_cast<U>(x.sig >> 3), static_cast<U>(y.sig >> 3));
@@ -213,12 +227,15 @@ template <typename F>
 typename F::U divide(typename F::U a, typename F::U b) {
     using U = typename F::U;
     U result;
-    if (nan_result<F>(a, b, result)) return result;
+    const Kind ka = F::kind(a);
+    const Kind kb = F::kind(b);
+    if (nan_result<F>(a, ka, b, kb, result)) return result;
     const bool negative = F::negative(a) != F::negative(b);
-    if (F::is_infinite(a)) return F::is_infinite(b) ? F::default_nan : F::sign_of(negative) | F::infinity;
-    if (F::is_infinite(b)) return F::sign_of(negative);
-    if (F::is_zero(b)) return F::is_zero(a) ? F::default_nan : F::sign_of(negative) | F::infinity;
-    if (F::is_zero(a)) return F::sign_of(negative);
+    if (ka == Kind::infinite)
+        return kb == Kind::infinite ? F::default_nan : F::sign_of(negative) | F::infinity;
+    if (kb == Kind::infinite) return F::sign_of(negative);
+    if (kb == Kind::zero) return ka == Kind::zero ? F::default_nan : F::sign_of(negative) | F::infinity;
+    if (ka == Kind::zero) return F::sign_of(negative);
     const Unpacked<F> x = unpack<F>(a);
     const Unpacked<F> y = unpack<F>(b);
     auto exponent = static_cast<int16_t>(x.exponent - y.exponent + F::bias);
@@ -243,8 +260,10 @@ typename F::U divide(typename F::U a, typename F::U b) {
 
 template <typename F>
 int16_t compare(typename F::U a, typename F::U b) {
-    if (F::is_nan(a) || F::is_nan(b)) return 1;
-    if (F::is_zero(a) && F::is_zero(b)) return 0;
+    const Kind ka = F::kind(a);
+    const Kind kb = F::kind(b);
+    if (ka == Kind::nan || kb == Kind::nan) return 1;
+    if (ka == Kind::zero && kb == Kind::zero) return 0;
     if (a == b) return 0;
     const bool negative = F::negative(a);
     if (negative != F::negative(b)) return negative ? -1 : 1;
@@ -314,10 +333,11 @@ uint64_t widen(uint32_t a) {
     const bool negative = Single::negative(a);
     const uint64_t fraction = a & Single::fraction_mask;
     constexpr int16_t extra = Double::fraction - Single::fraction;
-    if (Single::is_nan(a))
+    const Kind k = Single::kind(a);
+    if (k == Kind::nan)
         return Double::sign_of(negative) | Double::infinity | Double::quiet_bit | (fraction << extra);
-    if (Single::is_infinite(a)) return Double::sign_of(negative) | Double::infinity;
-    if (Single::is_zero(a)) return Double::sign_of(negative);
+    if (k == Kind::infinite) return Double::sign_of(negative) | Double::infinity;
+    if (k == Kind::zero) return Double::sign_of(negative);
     const Unpacked<Single> u = unpack<Single>(a);
     return round_pack<Double>(negative, static_cast<int16_t>(u.exponent - Single::bias + Double::bias),
                               static_cast<uint64_t>(u.sig) << extra);
@@ -326,11 +346,12 @@ uint64_t widen(uint32_t a) {
 uint32_t narrow(uint64_t a) {
     const bool negative = Double::negative(a);
     constexpr int16_t extra = Double::fraction - Single::fraction;
-    if (Double::is_nan(a))
+    const Kind k = Double::kind(a);
+    if (k == Kind::nan)
         return Single::sign_of(negative) | Single::infinity | Single::quiet_bit |
                static_cast<uint32_t>((a & Double::fraction_mask) >> extra);
-    if (Double::is_infinite(a)) return Single::sign_of(negative) | Single::infinity;
-    if (Double::is_zero(a)) return Single::sign_of(negative);
+    if (k == Kind::infinite) return Single::sign_of(negative) | Single::infinity;
+    if (k == Kind::zero) return Single::sign_of(negative);
     const Unpacked<Double> u = unpack<Double>(a);
     return round_pack<Single>(negative, static_cast<int16_t>(u.exponent - Double::bias + Single::bias),
                               static_cast<uint32_t>(shift_right_sticky(u.sig, extra)));
