@@ -48,32 +48,36 @@ void print64(const char* before, uint64_t v) {
                static_cast<uint32_t>(v));
 }
 
-void table64() {
+// One pair of 64-bit values: product, and quotients and remainders both
+// unsigned and signed.
+void pair64(uint64_t x, uint64_t y) {
     constexpr uint64_t min64 = 0x8000000000000000;
+    const volatile uint64_t vx = x;
+    const volatile uint64_t vy = y;
+    print64("u64 ", x);
+    print64(" * ", y);
+    print64(" = ", vx * vy);
+    if (y != 0) {
+        print64(", / ", vx / vy);
+        print64(", % ", vx % vy);
+        const volatile int64_t sx = static_cast<int64_t>(x);
+        const volatile int64_t sy = static_cast<int64_t>(y);
+        // The quotient of INT64_MIN by -1 does not fit.
+        if (!(x == min64 && y == ~uint64_t{0})) {
+            print64(", signed / ", static_cast<uint64_t>(sx / sy));
+            print64(", % ", static_cast<uint64_t>(sx % sy));
+        }
+    }
+    print_text("\n");
+}
+
+void table64() {
     uint64_t values[sizeof u64 / sizeof u64[0] + sizeof s64_extra / sizeof s64_extra[0]];
     unsigned n = 0;
     for (const volatile uint64_t& v : u64) values[n++] = v;
     for (const volatile int64_t& v : s64_extra) values[n++] = static_cast<uint64_t>(v);
     for (const uint64_t x : values) {
-        for (const uint64_t y : values) {
-            const volatile uint64_t vx = x;
-            const volatile uint64_t vy = y;
-            print64("u64 ", x);
-            print64(" * ", y);
-            print64(" = ", vx * vy);
-            if (y != 0) {
-                print64(", / ", vx / vy);
-                print64(", % ", vx % vy);
-                const volatile int64_t sx = static_cast<int64_t>(x);
-                const volatile int64_t sy = static_cast<int64_t>(y);
-                // The quotient of INT64_MIN by -1 does not fit.
-                if (!(x == min64 && y == ~uint64_t{0})) {
-                    print64(", signed / ", static_cast<uint64_t>(sx / sy));
-                    print64(", % ", static_cast<uint64_t>(sx % sy));
-                }
-            }
-            print_text("\n");
-        }
+        for (const uint64_t y : values) pair64(x, y);
         for (const volatile uint8_t& vn : counts64) {
             const unsigned c = vn;
             const volatile int64_t sx = static_cast<int64_t>(x);
@@ -84,6 +88,23 @@ void table64() {
             print64(", signed >> ", static_cast<uint64_t>(sx >> c));
             print_text("\n");
         }
+    }
+    // Pairs of every length of divisor and dividend, from a xorshift
+    // generator (shifts and XOR only: none of the helpers under test).
+    uint64_t state = 0x9E3779B97F4A7C15;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (unsigned i = 0; i < 200; ++i) {
+        const uint64_t x = next();
+        const uint64_t y = next();
+        const uint64_t a = x >> (x & 63);
+        const uint64_t b = y >> (y & 63);
+        // Either operand negative now and then, as a signed value.
+        pair64((x & 64) != 0 ? 0 - a : a, (y & 64) != 0 ? 0 - b : b);
     }
 }
 
