@@ -246,10 +246,13 @@ typename F::U divide(typename F::U a, typename F::U b) {
     }
     // One quotient bit a step, M + 4 of them: the leading 1 at bit M + 3.
     U quotient = 0;
+    // Both below 2^(M + 5): rest < y.sig exactly when the difference is
+    // negative, a test of one bit.
     for (int16_t i = 0; i <= F::top; ++i) {
         quotient <<= 1;
-        if (rest >= y.sig) {
-            rest -= y.sig;
+        const U difference = rest - y.sig;
+        if ((difference & F::sign_bit) == 0) {
+            rest = difference;
             quotient |= 1;
         }
         rest <<= 1;
