@@ -201,8 +201,9 @@ inline constexpr uint8_t longest_command_tail = 254;
 // the command line, then does the same. help, which may be left out, is the
 // program's own part of the Linux --help text: its usage line, what it does,
 // its arguments. After it, a program may name where the Linux terminal shows
-// its screen (host::TerminalScreen, normal when left out). The DOS build
-// leaves both out.
+// its screen (host::TerminalScreen, normal when left out), and then give its
+// own --version text (this project's name, version and copyright when left
+// out). The DOS build leaves them all out.
 using ProgramEntry = int (*)();
 #if defined(PC_TARGET_DOS)
 #define PC_PROGRAM(entry, name, ...) \
@@ -215,7 +216,7 @@ namespace host {
 // of shell scripts do.
 enum class TerminalScreen : unsigned char { normal, alternate };
 int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help = nullptr,
-                TerminalScreen screen = TerminalScreen::normal);
+                TerminalScreen screen = TerminalScreen::normal, const char* version = nullptr);
 }  // namespace host
 #define PC_PROGRAM(entry, name, ...)                                                     \
     int main(int argc, char** argv) {                                                    \
