@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # The DOS build's arithmetic on the processors it is for: ARITH.COM (the
 # runtime's multiply, divide, remainder and shift helpers against the host's
-# instructions) and LOWDIFF.COM (the lowering's differential program) on
-# MAME's 8088 and V20 print the same lines as the Linux arith and lower_diff
-# and end with status 0.
+# instructions), FLOATS.COM (its float and double arithmetic) and
+# LOWDIFF.COM (the lowering's differential program) on MAME's 8088 and V20
+# print the same lines as the Linux arith, floats and lower_diff and end
+# with status 0.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../common.sh"
 source "$HERE/lib.sh"
 
 mame_require
-need_dos ARITH.COM LOWDIFF.COM
-need_linux arith lower_diff
+need_dos ARITH.COM FLOATS.COM LOWDIFF.COM
+need_linux arith floats lower_diff
 
 scratch_dir work mame-programs
 "$BIN/arith" --headless </dev/null >"$work/ARITH.txt"
+"$BIN/floats" --headless </dev/null >"$work/FLOATS.txt"
 "$BIN/lower_diff" >"$work/LOWDIFF.txt"
 
 # One case: "peer program".
@@ -40,5 +42,9 @@ program_case() {
     return $status
 }
 
-mame_cases program_case "i8088 ARITH" "i8088 LOWDIFF" "v20 ARITH" "v20 LOWDIFF"
+cases=()
+for peer in i8088 v20; do
+    for program in ARITH FLOATS LOWDIFF; do cases+=("$peer $program"); done
+done
+mame_cases program_case "${cases[@]}"
 ((failures == 0))
