@@ -28,8 +28,10 @@ SECTIONS
     }
     __image_end = .;
     .bss (NOLOAD) : {
+        . = ALIGN(2);
         __bss_start = .;
         *(.bss .bss.* COMMON)
+        . = ALIGN(2);
         __bss_end = .;
     }
     /DISCARD/ : {
@@ -43,6 +45,7 @@ __com_file_size = __image_end - com_origin;
 __com_loaded_size = __bss_end;
 __stack_floor = __bss_end + com_min_stack;
 __bss_size = __bss_end - __bss_start;
+__bss_words = __bss_size / 2;
 
 ASSERT(__init_end == __init_start, "static constructors are not supported")
 ASSERT(__stack_floor <= 0xFFFE, "code + data + BSS + 2 KiB stack exceed the 64 KiB segment")
