@@ -10,6 +10,7 @@ run_packages+=(clang llvm-14 binutils)
 test_packages=("${run_packages[@]}" dosbox tmux libclang-rt-14-dev python3 procps
   qemu-system-x86 seabios bochs bochsbios vgabios bochs-term nasm mtools dosfstools syslinux syslinux-common zip unzip)
 
+test_packages+=(mame mame-tools)  # tests/mame: the 8088 and V20 machines, chdman for their fixed disks
 test_packages+=(libunicorn-dev llvm-14)  # the form table of tools/lower8086 (Unicorn runs its 8086 code)
 test_packages+=(clang-tidy clang-format)  # scripts/lint.sh
 test_packages+=(dpkg-dev file man-db)  # the Debian package test: cpack, dpkg-shlibdeps, man

@@ -36,7 +36,13 @@
 #                               reports on COM3 (standard output) and COM4
 #   fw_run PEER                 build the floppy and run the program under
 #                               timeout (FW_TIMEOUT seconds, default 60);
-#                               returns 0 when the loader reported an end
+#                               returns 0 when the loader reported an end.
+#                               Another harness adds a peer with a function
+#                               fw_run_PEER (tests/mame/lib.sh: i8088, v20),
+#                               which may set FW_FLOPPY_KB (360: a 360 KB
+#                               diskette) and FW_MEMORY_OUT (the loader's
+#                               MEMORY_OUT) in fw_floppy_PEER, and names its
+#                               --firmware profile in fw_profile_PEER
 #   after a run:
 #     FW_STDOUT                 file: the bytes written to standard output
 #     FW_SCREEN                 file: the 4000 bytes of the text page
@@ -141,6 +147,8 @@ fw_floppy() {
     [[ -n $FW_TCP1$FW_TCP2 ]] && ports=(-DOUT_PORT=0x3E8 -DREPORT_PORT=0x2E8)
     [[ -n $FW_CURSOR ]] && ports+=(-DCURSOR_ROW="${FW_CURSOR%%:*}" -DCURSOR_COL="${FW_CURSOR##*:}")
     ports+=("${FW_PROBE[@]}")
+    [[ ${FW_FLOPPY_KB:-1440} == 360 ]] && ports+=(-DFLOPPY_360)
+    [[ -n ${FW_MEMORY_OUT:-} ]] && ports+=(-DMEMORY_OUT)
     if (($(stat -c %s "$FW_DIR/tail.txt") > 126)); then
         echo "fw_floppy: a command tail holds at most 126 characters" >&2
         return 1
@@ -149,8 +157,13 @@ fw_floppy() {
         echo "fw_floppy: at most 16 KiB of keys" >&2
         return 1
     fi
-    (cd "$FW_DIR" && nasm -f bin "${ports[@]}" -o floppy.img "$FW_HERE/loader.asm") &&
-        truncate -s 1474560 "$FW_DIR/floppy.img"
+    local size=$((${FW_FLOPPY_KB:-1440} * 1024))
+    (cd "$FW_DIR" && nasm -f bin "${ports[@]}" -o floppy.img "$FW_HERE/loader.asm") || return 1
+    if (($(stat -c %s "$FW_DIR/floppy.img") > size)); then
+        echo "fw_floppy: the program does not fit on the diskette" >&2
+        return 1
+    fi
+    truncate -s "$size" "$FW_DIR/floppy.img"
 }
 
 fw_run_qemu() {
@@ -232,12 +245,14 @@ fw_run() {
     FW_REPORT=
     rm -f "$FW_DIR/out1" "$FW_DIR/out2"
     touch "$FW_DIR/out1" "$FW_DIR/out2"
+    if ! declare -F "fw_run_$peer" >/dev/null; then
+        FW_REPORT="fw_run: no peer '$peer'"
+        return 1
+    fi
+    local FW_FLOPPY_KB=1440 FW_MEMORY_OUT=
+    ! declare -F "fw_floppy_$peer" >/dev/null || "fw_floppy_$peer"
     fw_floppy || { FW_REPORT="the floppy image could not be built"; return 1; }
-    case $peer in
-        qemu) fw_run_qemu ;;
-        bochs) fw_run_bochs ;;
-        *) FW_REPORT="fw_run: no peer '$peer'"; return 1 ;;
-    esac
+    "fw_run_$peer"
     cp "$FW_DIR/out1" "$FW_STDOUT"
     # The report: a line per INT 13h call, the end line, then the page.
     local skip=1
@@ -268,6 +283,7 @@ fw_profile() {
     case $1 in
         qemu) echo seabios ;;
         bochs) echo bochs ;;
+        *) "fw_profile_$1" ;;
     esac
 }
 
