@@ -210,11 +210,14 @@ inline constexpr uint8_t longest_command_tail = 254;
 // A program's entry. Each program's entry file says PC_PROGRAM(function,
 // name, help): on DOS the start-up code calls the function, puts the
 // hardware cursor where the text screen services have it (scr_place_cursor
-// in platform/screen.h) and ends the program with its result; on Linux a host main sets up the emulated PC
-// from the command line, then does the same. help, which may be left out, is the program's own part of the
-// Linux --help text: its usage line, what it does, its arguments. After it, a program may name where the
-// Linux terminal shows its screen (host::TerminalScreen, normal when left out). The DOS build leaves both
-// out.
+// in platform/screen.h) and ends the program with its result; on Linux a
+// host main sets up the emulated PC from the command line, then does the
+// same. help, which may be left out, is the program's own part of the Linux
+// --help text: its usage line, what it does, its arguments. After it, a
+// program may name where the Linux terminal shows its screen
+// (host::TerminalScreen, normal when left out), and then give its own
+// --version text (this project's name, version and copyright when left
+// out). The DOS build leaves them all out.
 using ProgramEntry = int (*)();
 #if defined(PC_TARGET_DOS)
 void scr_place_cursor();
@@ -232,7 +235,7 @@ namespace host {
 // of shell scripts do.
 enum class TerminalScreen : unsigned char { normal, alternate };
 int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help = nullptr,
-                TerminalScreen screen = TerminalScreen::normal);
+                TerminalScreen screen = TerminalScreen::normal, const char* version = nullptr);
 }  // namespace host
 #define PC_PROGRAM(entry, name, ...)                                                     \
     int main(int argc, char** argv) {                                                    \
