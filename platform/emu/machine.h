@@ -34,8 +34,9 @@ struct Disk {
 
 // How the fixed-disk firmware answers INT 13h (see the table in docs/linux.md):
 // strict, the default: a controller that refuses a seek beyond the landing
-// cylinder; dosbox, seabios, bochs: as those firmwares were measured.
-enum class Firmware : uint8_t { strict, dosbox, seabios, bochs };
+// cylinder; dosbox, seabios, bochs: as those firmwares were measured; xtbios:
+// a free XT BIOS with an XT-IDE option ROM (the MAME test peers).
+enum class Firmware : uint8_t { strict, dosbox, seabios, bochs, xtbios };
 
 struct Config {
     std::vector<Disk> disks{{615, 4, 17}, {820, 6, 26}};
