@@ -220,7 +220,7 @@ inline constexpr uint8_t longest_command_tail = 254;
 // out). The DOS build leaves them all out.
 using ProgramEntry = int (*)();
 #if defined(PC_TARGET_DOS)
-void scr_place_cursor();
+#include "platform/screen.h"  // scr_place_cursor
 #define PC_PROGRAM(entry, name, ...)  \
     extern "C" int program_main() {   \
         const int status = (entry)(); \

@@ -46,10 +46,10 @@ void put_cells(emu::Machine& m, uint16_t segment, uint16_t offset, uint16_t coun
     uint8_t bytes[2 * chunk];
     for (uint16_t done = 0; done < count;) {
         const auto n = static_cast<uint16_t>(count - done < chunk ? count - done : chunk);
-        for (uint16_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n; ++i) {
             const uint16_t w = cell(static_cast<uint16_t>(done + i));
             bytes[2 * i] = static_cast<uint8_t>(w & 0xFFU);
-            bytes[2 * i + 1] = static_cast<uint8_t>(w >> 8U);
+            bytes[(2 * i) + 1] = static_cast<uint8_t>(w >> 8U);
         }
         m.write_block(segment, static_cast<uint16_t>(offset + 2 * done), bytes, static_cast<uint16_t>(2 * n));
         done = static_cast<uint16_t>(done + n);
