@@ -13,8 +13,8 @@
 -- write to it, the
 -- distinct bytes of the page written and the bytes read, then the first and
 -- the last read of the BIOS tick count (0040:006Ch) by the program's own
--- code (the toolkit's delay calibration; the BIOS's timer routine reads it
--- too) and the bytes of it read. A last line "end S".
+-- code (the BIOS's timer routine reads it too) before its next access to
+-- the page (the toolkit's delay calibration) and the bytes of it read. A last line "end S".
 local log_name = os.getenv("BENCH_LOG")
 local key_next = tonumber(os.getenv("BENCH_KEY_NEXT"), 16)
 local cpu = manager.machine.devices[":maincpu"]
@@ -36,7 +36,11 @@ local function new_phase(t)
 end
 
 local function touch(t)
-    if current and not current.first then current.first = t end
+    if not current then return end
+    if not current.first then current.first = t end
+    -- The calibration's reads of the tick count end at the next access
+    -- to the page.
+    if current.tfirst then current.tdone = true end
 end
 
 bench_block_tap = mem:install_write_tap(block, block, "bench block", function(offset, data)
@@ -71,7 +75,7 @@ bench_page_read = mem:install_read_tap(page, page_end, "bench page reads", funct
 end)
 
 bench_tick_read = mem:install_read_tap(0x46C, 0x46F, "bench ticks", function(offset, data)
-    if not current or ended or cpu.state["CS"].value ~= program_cs then return end
+    if not current or ended or current.tdone or cpu.state["CS"].value ~= program_cs then return end
     local t = now()
     if not current.tfirst then current.tfirst = t end
     current.tlast = t
