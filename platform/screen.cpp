@@ -239,7 +239,8 @@ void scr_out_text(const char* text) {
         while (n < room && text[n] != '\0') ++n;
         pc::put_text_far(video_segment, cell_offset(cursor_row, cursor_column), text, n, attr);
         text += n;
-        cursor_column = static_cast<int16_t>(cursor_column + n - 1);  // on the last one written
+        // On the last one written (n is at most 80).
+        cursor_column = static_cast<int16_t>(cursor_column + static_cast<int16_t>(n) - 1);
         if (n < room) {
             ++cursor_column;
             return;
