@@ -37,6 +37,11 @@ target_link_libraries(parkdisk_linux_runtime PUBLIC parkdisk_toolkit parkdisk_em
 # An installed sanitizer build links its users with the sanitizer runtimes.
 if(SANITIZE)
   target_link_options(parkdisk_linux_runtime INTERFACE "$<INSTALL_INTERFACE:${SANITIZER_FLAGS}>")
+else()
+  # The programs of a build without sanitizers carry the C++ runtime and
+  # libgcc: half of a start-up would otherwise go to resolving their
+  # symbols.
+  target_link_options(parkdisk_linux_runtime INTERFACE "$<BUILD_INTERFACE:-static-libstdc++;-static-libgcc>")
 endif()
 # The LeakSanitizer suppressions of platform/host/lsan.supp (the terminal
 # library's memory), built into the program entry.
@@ -58,7 +63,9 @@ endif()
 find_package(GTest REQUIRED)
 enable_testing()
 file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
-add_executable(unit_tests ${UNIT_SOURCES})
+# The DOS build's floating-point arithmetic is portable C++: tested here
+# against the host's (test_soft_float.cpp).
+add_executable(unit_tests ${UNIT_SOURCES} ${CMAKE_SOURCE_DIR}/platform/dos/soft_float.cpp)
 target_link_libraries(unit_tests PRIVATE park_code demo_code parkdisk_linux_runtime parkdisk_warnings
                                          PNG::PNG ZLIB::ZLIB GTest::gtest GTest::gtest_main)
 include(GoogleTest)
