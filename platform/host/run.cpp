@@ -428,6 +428,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     std::string ended;
     try {
         status = entry();
+        scr_place_cursor();  // as the DOS start-up code ends the program
     } catch (const emu::ProgramExit& e) {
         status = e.status;
     } catch (const emu::KeysExhausted&) {
