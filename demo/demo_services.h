@@ -13,6 +13,18 @@ void services_session();
 // one process).
 void reset_demo_services_state();
 
+// Runs one of the demo's dialogs on one of its own texts (with a field
+// width). A refusal (-1: the text is over the toolkit's limit) is noted in
+// the answers as "REFUSED text", so that a text that does not fit shows
+// instead of its dialog being left out without a word. Returns the dialog's
+// result.
+int16_t show(int16_t (*dialog)(const char*), const char* text);
+int16_t show(int16_t (*dialog)(const char*, int16_t), const char* text, int16_t width);
+
+// The answers: emptied, and written to standard output.
+void begin_answers();
+void write_answers();
+
 // MENU title entry..., CRITICAL, CRITFRAME function code, SERIAL port baud
 // count. Returns false when line names none of them; else status is the
 // exit status.

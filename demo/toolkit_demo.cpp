@@ -273,7 +273,7 @@ void hold() {
 // A fresh backdrop with a caption on top, for each step.
 void step(const char* caption) {
     fill_backdrop(backdrop_text, backdrop_back);
-    show_notice_top(caption);
+    show(show_notice_top, caption);
 }
 
 // What the tour's questions returned; printed once the screen is back, so
@@ -300,34 +300,35 @@ void tour() {
     const int32_t back_colour = scr_get_back_colour();
     save_startup_screen();
     save_screen();
+    begin_answers();
 
     step("show_notice leaves its box on the screen");
-    show_notice("A notice - hit a key");
+    show(show_notice, "A notice - hit a key");
     hold();
 
     step("please_wait_box also stays, in its own colours");
-    please_wait_box("hit a key");
+    show(please_wait_box, "hit a key");
     hold();
     set_colours(saved_text_colour, saved_back_colour);
 
     step("flash_notice came and went - hit a key");
-    flash_notice("Now you see it");
+    show(flash_notice, "Now you see it");
     hold();
 
     step("error_box beeps and waits for Esc");
-    error_box("Something went wrong");
+    show(error_box, "Something went wrong");
     step("open_error_box and read_error_box name the file");
-    open_error_box("C:\\DATA\\MISSING.TXT");
-    read_error_box("C:\\DATA\\BROKEN.DAT");
+    show(open_error_box, "C:\\DATA\\MISSING.TXT");
+    show(read_error_box, "C:\\DATA\\BROKEN.DAT");
 
     step("ask_yes_no returns the key, upper-cased");
-    keep_answer(answers[0], "YESNO", ask_yes_no("Do you like what you see"), "");
+    keep_answer(answers[0], "YESNO", show(ask_yes_no, "Do you like what you see"), "");
 
     step("prompt_input starts with an empty field");
-    keep_answer(answers[1], "PROMPT", prompt_input("Your name", 20), edit_buffer);
+    keep_answer(answers[1], "PROMPT", show(prompt_input, "Your name", 20), edit_buffer);
 
     step("prompt_input_keep offers the last input again");
-    keep_answer(answers[2], "KEEP", prompt_input_keep("Your name once more", 20), edit_buffer);
+    keep_answer(answers[2], "KEEP", show(prompt_input_keep, "Your name once more", 20), edit_buffer);
 
     step("prompt_input_at stands where the program puts it");
     keep_answer(answers[3], "PROMPTAT", prompt_input_at(6, "Your town", 24), edit_buffer);
@@ -341,6 +342,7 @@ void tour() {
     print_text("%s %d\n", answers[0].name, answers[0].key);
     for (int16_t i = 1; i < 4; ++i)
         print_text("%s %d %s\n", answers[i].name, answers[i].key, answers[i].text);
+    write_answers();
 }
 
 }  // namespace
