@@ -147,6 +147,8 @@ void reset_demo_services_state() {
     field = initial_field;
 }
 
+const char* program_name() { return pc::shell_answers() ? "toolkit_demo" : "TKDEMO"; }
+
 int16_t show(int16_t (*dialog)(const char*), const char* text) {
     const int16_t result = dialog(text);
     if (result == -1) note("REFUSED %s\n", text);
@@ -291,12 +293,21 @@ bool services_command(const CommandLine& line, int& status) {
             popup_menu(line.args + 1, count, top, left, 2, 15, 1, 0, 14, 15, 1, 0, 3, 10, 0, 1);
         scr_set_text_window(1, 1, 25, 80);
         scr_set_text_position(start.row, start.column);
-        print_text("%d\n", result);
-        if (result < 0)
+        const bool shell = pc::shell_answers();
+        if (!shell) print_text("%d\n", result);
+        if (result < 0) {
             print_text_to(dos_stderr,
-                          "TKDEMO: MENU refused: a text has %u characters, more than the %u that fit\n",
-                          longest, widest_menu_text);
-        status = result < 0 ? 255 : result;
+                          "%s: MENU refused: a text has %u characters, more than the %u that fit\n",
+                          program_name(), longest, widest_menu_text);
+            status = shell ? shell_refused : 255;
+        } else if (!shell) {
+            status = result;
+        } else if (result == key_esc) {
+            status = shell_esc;
+        } else {
+            print_text("%s\n", line.args[1 + result]);
+            status = shell_yes;
+        }
         return true;
     }
     if (same_word(name, "CRITICAL")) {
@@ -358,7 +369,8 @@ bool services_command(const CommandLine& line, int& status) {
                       port, baud, count, serial_echo_wait_seconds);
         const int32_t echoed = serial_echo(static_cast<int16_t>(port), baud, static_cast<uint16_t>(count));
         if (echoed < 0) {
-            print_text_to(dos_stderr, "TKDEMO: COM%" FORMAT_U32 ": no interrupt entry is free\n", port);
+            print_text_to(dos_stderr, "%s: COM%" FORMAT_U32 ": no interrupt entry is free\n", program_name(),
+                          port);
             status = 1;
             return true;
         }

@@ -3,6 +3,7 @@
 #include "demo/command_tail.h"
 #include "demo/demo_services.h"
 #include "platform/helpers.h"
+#include "platform/pc.h"
 #include "platform/screen.h"
 #include "services/keyboard.h"
 #include "toolkit/colours.h"
@@ -135,7 +136,7 @@ char field[longest_edit + 2];
 // text is the question, prompt, message or file name; top and width are
 // the prompts' numbers.
 void explain_refusal(int16_t which, const char* text, int16_t top, int16_t width) {
-    print_text_to(dos_stderr, "TKDEMO: %s refused: ", commands[which].name);
+    print_text_to(dos_stderr, "%s: %s refused: ", program_name(), commands[which].name);
     // Texts are at most a command line long: an int16_t holds them.
     const auto length = static_cast<int16_t>(text_length(text));
     switch (which) {
@@ -172,6 +173,9 @@ void explain_refusal(int16_t which, const char* text, int16_t top, int16_t width
         default: write_text_to(dos_stderr, "its arguments are out of range\n"); break;
     }
 }
+
+int shell_answer(int16_t which, int16_t result, const char* const* arg, const char* text, int16_t n1,
+                 int16_t n2);
 
 int run_command(const CommandLine& line) {
     int16_t which = 0;
@@ -252,12 +256,32 @@ int run_command(const CommandLine& line) {
     scr_set_text_position(start.row, start.column);
     restore_cursor();
 
-    print_text("%d\n", result);
-    if (result == -1)
+    if (!pc::shell_answers()) {
+        print_text("%d\n", result);
+        if (result == -1)
+            explain_refusal(which, which == c_promptat ? arg[1] : text, n1, which == c_promptat ? n2 : n1);
+        if (commands[which].report == Report::with_text && result != -1) print_text("%s\n", edit_buffer);
+        if (commands[which].report == Report::with_field) print_text("%s\n", field);
+        return result < 0 ? usage_status : (result & 0xFF);
+    }
+    return shell_answer(which, result, arg, text, n1, n2);
+}
+
+// The answer to a shell script: on standard output only the text it asks
+// for (the editors' text), the exit status as the shell_ constants say.
+int shell_answer(int16_t which, int16_t result, const char* const* arg, const char* text, int16_t n1,
+                 int16_t n2) {
+    if (result == -1) {
         explain_refusal(which, which == c_promptat ? arg[1] : text, n1, which == c_promptat ? n2 : n1);
-    if (commands[which].report == Report::with_text && result != -1) print_text("%s\n", edit_buffer);
+        return shell_refused;
+    }
+    if (commands[which].report == Report::with_text) print_text("%s\n", edit_buffer);
     if (commands[which].report == Report::with_field) print_text("%s\n", field);
-    return result < 0 ? usage_status : (result & 0xFF);
+    // The boxes that show a message answer nothing; the question and the
+    // editors by their key.
+    if (which == c_yesno) return result == 'Y' ? shell_yes : result == key_esc ? shell_esc : shell_no;
+    if (commands[which].report == Report::result) return shell_yes;
+    return result == key_enter ? shell_yes : result == key_esc ? shell_esc : shell_no;
 }
 
 // --- the tour ---------------------------------------------------------------
@@ -348,10 +372,11 @@ void tour() {
 }  // namespace
 
 int refuse_command(const char* format, const char* first, const char* second) {
-    write_text_to(dos_stderr, "TKDEMO: ");
+    print_text_to(dos_stderr, "%s: ", program_name());
     print_text_to(dos_stderr, format, first, second);
-    write_text_to(dos_stderr, "\nTKDEMO /? lists the commands and their arguments.\n");
-    return usage_status;
+    print_text_to(dos_stderr, "\n%s lists the commands and their arguments.\n",
+                  pc::shell_answers() ? "toolkit_demo --help" : "TKDEMO /?");
+    return pc::shell_answers() ? shell_refused : usage_status;
 }
 
 void reset_toolkit_demo_state() {

@@ -334,6 +334,8 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             o.critical_error = static_cast<uint8_t>(*b);
+        } else if (name == "--dos-results") {
+            if (!flag(o.dos_results)) return std::nullopt;
         } else if (name == "--help") {
             if (!flag(o.help)) return std::nullopt;
         } else if (name == "--version") {

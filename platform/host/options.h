@@ -20,6 +20,7 @@ struct Options {
     std::string trace;            // file for the firmware call log
     std::string screenshot;       // PNG file of the final screen
     std::string screenshot_font;  // its 8 x 16 font; empty: the default
+    bool dos_results = false;     // a program that answers shell scripts answers as on DOS
     bool help = false;
     bool version = false;
     std::vector<std::string> arguments;     // the program's own command line

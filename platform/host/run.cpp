@@ -293,7 +293,7 @@ bool set_command_tail(emu::Machine& m, const std::vector<std::string>& args) {
 }  // namespace
 
 int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help,
-                TerminalScreen screen) {
+                TerminalScreen screen, Answers answers) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const std::optional<Options> options = parse_options(args, error);
@@ -302,6 +302,8 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
         return status_tool_failed;
     };
     if (!options) return failed(error);
+    // Only a program that answers shell scripts has DOS results to ask for.
+    if (options->dos_results && answers != Answers::shell) return failed("--dos-results: unknown option (see --help)");
     auto lost = [&failed](const char* output, int reason) {
         return failed(std::string(output) + " could not be written (" + std::strerror(reason) + ")");
     };
@@ -346,6 +348,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
         return failed("the arguments take more than " + std::to_string(pc::longest_command_tail) +
                       " characters of command line");
     machine.critical_error_code = options->critical_error;
+    machine.shell_answers = answers == Answers::shell && !options->dos_results;
     std::unique_ptr<SerialLink> serial_links[2];
     for (int i = 0; i < 2; ++i) {
         if (options->serial[i].empty()) continue;

@@ -63,7 +63,7 @@ for i in "${!cases[@]}"; do
     name="'$line' keys '$keys'"
     eval "args=($line)"
     # shellcheck disable=SC2059
-    printf -- "$keys" | "$BIN/toolkit_demo" --headless --crlf --screen-dump "$DOSBOX_DIR/lin$i.bin" "${args[@]}" \
+    printf -- "$keys" | "$BIN/toolkit_demo" --headless --crlf --dos-results --screen-dump "$DOSBOX_DIR/lin$i.bin" "${args[@]}" \
         >"$DOSBOX_DIR/lin$i.txt" 2>"$DOSBOX_DIR/lin$i.err"
     cmp -s "$DOSBOX_DIR/lin$i.txt" "$(dosbox_file "O$i.TXT")" ||
         fail "$name: output differs: DOSBox '$(cat "$(dosbox_file "O$i.TXT")")' Linux '$(cat "$DOSBOX_DIR/lin$i.txt")'"

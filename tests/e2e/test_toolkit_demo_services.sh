@@ -47,15 +47,16 @@ for keys in "" "{Esc}"; do
 done
 
 # Critical errors on drive A: the handler's box, Esc, the call fails (36h:
-# AL = FFh); the screen is given back.
+# AL = FFh); the screen is given back. The box's beep rings the terminal and
+# stays off standard output, which a script reads.
 crit() {  # name code keys want-stdout
   "$prog" --headless --critical-error "$2" --keys "$3" --screen-text "$tmp/text" CRITICAL >"$tmp/out" 2>"$tmp/err"
   [ $? -eq 0 ] || bad "$1: status $(cat "$tmp/err")"
   printf -- "$4" | cmp -s - "$tmp/out" || { bad "$1: stdout"; od -c "$tmp/out" | head -3; }
   [ -z "$(tr -d ' \n' <"$tmp/text")" ] || bad "$1: the screen was not given back"
 }
-crit "not ready" 02 "x{Esc}" '\aAX=36ff CF=0 flag=1\n'
-crit "write protected" 00 "{Esc}" '\aAX=36ff CF=0 flag=1\n'
+crit "not ready" 02 "x{Esc}" 'AX=36ff CF=0 flag=1\n'
+crit "write protected" 00 "{Esc}" 'AX=36ff CF=0 flag=1\n'
 "$prog" --headless --critical-error 02 --keys "{Esc}" --screen-text "$tmp/text" CRITICAL >/dev/null 2>&1
 "$prog" --headless --critical-error 02 --keys "" --screen-text "$tmp/text" CRITICAL >/dev/null 2>&1
 grep -q "Problem with diskette drive - please check: - Hit Esc" "$tmp/text" ||
