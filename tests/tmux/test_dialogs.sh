@@ -55,6 +55,19 @@ for entry in "${dialogs[@]}"; do
   normal_terminal "$name"
 done
 
+# A notice waits for no key: its box is printed below the script's lines,
+# without the blank rows above it on the screen, and nothing else.
+start tmux-256color sh "$tmp/script.sh" "$demo" NOTICE Hello
+if wait_text "EXIT 0"; then
+  expect_text "notice" "┌────────┐" 3 35
+  expect_text "notice" "│ Hello  │" 4 35
+  expect_text "notice" "└────────┘" 5 35
+  expect_text "notice" "EXIT 0" 6 1
+else
+  bad "notice: no 'EXIT 0'"
+  cat "$tmp/plain"
+fi
+
 # The answer through a pipe to the terminal (| cat, | tee) is written once
 # the alternate screen is gone, so that it stays; tee's file has it too.
 cat >"$tmp/pipe.sh" <<'SH'
