@@ -68,9 +68,12 @@ for program in park_screen park_console toolkit_demo; do
     text=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$BIN/package/man.err") || fail "man -l $program.1 failed"
     [[ ! -s $BIN/package/man.err ]] && [[ $text == *"NAME"*"$program - "*"--disk C:H:S"*"EXIT STATUS"* ]] ||
         fail "$program.1: $(cat "$BIN/package/man.err")"$'\n'"$text"
-    # The exit status is a section of its own, its first sentence the text.
-    grep -qx 'EXIT STATUS' <<<"$text" && grep -A1 -x 'EXIT STATUS' <<<"$text" | grep -q "The program's own" ||
-        fail "$program.1: no EXIT STATUS section opening with the program's own status"
+    # The exit status is a section of its own, its first sentence the text:
+    # the DOS program's errorlevel, or toolkit_demo's answer to a script.
+    opening="The program's own"
+    [[ $program == toolkit_demo ]] && opening="The answer"
+    grep -qx 'EXIT STATUS' <<<"$text" && grep -A1 -x 'EXIT STATUS' <<<"$text" | grep -q "$opening" ||
+        fail "$program.1: no EXIT STATUS section opening with '$opening'"
 done
 # What each page says: DESCRIPTION opens with the whole first paragraph of
 # --help (to its first empty line), then names the DOS program and shows
