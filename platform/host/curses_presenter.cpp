@@ -561,8 +561,8 @@ class TerminalPresenter final : public Presenter {
     }
 
     emu::Machine& machine_;
-    std::string type_;  // the terminal type drawn for; empty: TERM's
-    bool alternate_;  // drawn on the alternate screen, which the end gives back
+    std::string type_;                  // the terminal type drawn for; empty: TERM's
+    bool alternate_;                    // drawn on the alternate screen, which the end gives back
     bool no_alternate_screen_ = false;  // alternate_, on a terminal that has none
     int in_fd_;
     int out_fd_;

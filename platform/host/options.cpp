@@ -437,8 +437,9 @@ std::string usage(const std::string& program_help, TerminalScreen screen, Answer
            "  --help, --version   this text; the version\n"
            "\n" +
            terminal_help(screen) +
-           (answers == Answers::shell ? "Exit status: the answer (above), unless the tool ends the run:\n"
-                                      : "Exit status: the program's own (its errorlevel), unless the tool ends the run:\n") +
+           (answers == Answers::shell
+                ? "Exit status: the answer (above), unless the tool ends the run:\n"
+                : "Exit status: the program's own (its errorlevel), unless the tool ends the run:\n") +
            "  123     Esc at the notice that the terminal is too small\n"
            "  124     a headless run waits for a key and none is left\n"
            "  125     the tool failed: a malformed option, a file of --screen-dump,\n"

@@ -62,7 +62,8 @@ std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, Termin
             addressable = string_capability("cup") != nullptr;
             notice = unknown + "drawn as " + type + " (its own: package ncurses-term)";
         } else {
-            notice = unknown + "plain lines (the full screen: package ncurses-term, or TERM=" + fallback_type + ")";
+            notice = unknown +
+                     "plain lines (the full screen: package ncurses-term, or TERM=" + fallback_type + ")";
         }
     }
     const int colours = std::max(tigetnum("colors"), 0);

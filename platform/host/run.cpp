@@ -326,7 +326,8 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     };
     if (!options) return failed(error);
     // Only a program that answers shell scripts has DOS results to ask for.
-    if (options->dos_results && answers != Answers::shell) return failed("--dos-results: unknown option (see --help)");
+    if (options->dos_results && answers != Answers::shell)
+        return failed("--dos-results: unknown option (see --help)");
     auto lost = [&failed](const char* output, int reason) {
         return failed(std::string(output) + " could not be written (" + std::strerror(reason) + ")");
     };
