@@ -47,6 +47,10 @@ list(JOIN lsan_suppressions "\\n" lsan_suppressions)
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/host/run.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              "PARKDISK_LSAN_SUPPRESSIONS=\"${lsan_suppressions}\\n\"")
 
+# The DOS build whose .COM files and development files the Debian packages
+# carry, and which the tests run.
+set(DOS_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "Where the DOS build put the .COM files")
+
 if(NOT PARKDISK_TESTS)
   return()
 endif()
@@ -66,7 +70,6 @@ gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 # in CI (CI=true when configured), where it is a failure as every other
 # status is (tests/common.sh fails such a script there itself as well).
 # SCRIPT_TEST_PROPERTIES_<kind> adds test properties for one kind.
-set(DOS_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "Where the DOS build put the .COM files")
 # The package tests build a release tree of their own: alone (which also
 # keeps them from sharing it at once), so that their load does not slow the
 # terminal tests past their deadlines.

@@ -56,4 +56,4 @@ PC_PROGRAM(toolkit_demo_main, "toolkit_demo",
            "                            number first on standard output, then the text;\n"
            "                            the exit status that result, 255 for a refused\n"
            "                            call or a malformed command line\n",
-           host::TerminalScreen::alternate, host::Answers::shell)
+           host::TerminalScreen::alternate, nullptr, host::Answers::shell)

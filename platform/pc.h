@@ -212,9 +212,10 @@ bool shell_answers();
 // the command line, then does the same. help, which may be left out, is the
 // program's own part of the Linux --help text: its usage line, what it does,
 // its arguments. After it, a program may name where the Linux terminal shows
-// its screen (host::TerminalScreen, normal when left out), and then whom it
-// answers there (host::Answers, dos when left out; see pc::shell_answers).
-// The DOS build leaves them out.
+// its screen (host::TerminalScreen, normal when left out), then give its
+// own --version text (this project's name, version and copyright when left
+// out), then name whom it answers there (host::Answers, dos when left out;
+// see pc::shell_answers). The DOS build leaves them all out.
 using ProgramEntry = int (*)();
 #if defined(PC_TARGET_DOS)
 #define PC_PROGRAM(entry, name, ...) \
@@ -231,7 +232,8 @@ enum class TerminalScreen : unsigned char { normal, alternate };
 // --dos-results.
 enum class Answers : unsigned char { dos, shell };
 int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help = nullptr,
-                TerminalScreen screen = TerminalScreen::normal, Answers answers = Answers::dos);
+                TerminalScreen screen = TerminalScreen::normal, const char* version = nullptr,
+                Answers answers = Answers::dos);
 }  // namespace host
 #define PC_PROGRAM(entry, name, ...)                                                     \
     int main(int argc, char** argv) {                                                    \

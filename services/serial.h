@@ -19,12 +19,12 @@
 // and undoes all of it before it ends.
 #pragma once
 
+#include "platform/pc_ports.h"
+
 #include <cstddef>
 #include <cstdint>
 
 inline constexpr uint16_t serial_ring_size = 4096;  // at most 4095 bytes wait
-inline constexpr uint16_t com1_base = 0x3F8;
-inline constexpr uint16_t com2_base = 0x2F8;
 
 // 1 selects the UART at 3F8h, every other value the one at 2F8h. Read afresh
 // for every byte received and sent.

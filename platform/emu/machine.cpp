@@ -766,7 +766,7 @@ void Machine::int21(RegisterBlock& r, uint16_t& flags) {
 
 uint8_t Machine::port_in(uint16_t port) {
     uint8_t value = 0xFF;  // an open bus
-    if (port == 0x20 || port == 0x21) {
+    if (port == pic::command || port == pic::mask) {
         value = pic.read(port);
     } else {
         for (Uart& u : uarts) {
@@ -782,7 +782,7 @@ uint8_t Machine::port_in(uint16_t port) {
 void Machine::port_out(uint16_t port, uint8_t value) {
     ++events_;
     if (recording_) port_log.push_back({port, value, true});
-    if (port == 0x20 || port == 0x21) pic.write(port, value);
+    if (port == pic::command || port == pic::mask) pic.write(port, value);
     for (Uart& u : uarts) {
         if (u.owns(port)) {
             u.write(port, value);

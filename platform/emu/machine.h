@@ -274,7 +274,8 @@ class Machine {
 
     // --- interrupt controller, serial ports, vectors (interrupts.cpp) ---
     Pic pic;
-    std::array<Uart, 2> uarts{Uart{0x3F8, 4}, Uart{0x2F8, 3}};  // COM1 (IRQ4), COM2 (IRQ3)
+    std::array<Uart, 2> uarts{Uart{uart::com1_base, 4},
+                              Uart{uart::com2_base, 3}};  // COM1 (IRQ4), COM2 (IRQ3)
     Uart& com(int number) { return uarts[static_cast<size_t>(number - 1)]; }
     // A byte arrives on the line of COM1 or COM2 now, with the line errors
     // it met (Uart::receive); its interrupt is taken at once if the machine

@@ -7,7 +7,7 @@
 #include "platform/host/terminal_colours.h"
 #include "platform/host/terminal_guard.h"
 #include "platform/host/terminal_keys.h"
-#include "services/keyboard.h"
+#include "platform/key_codes.h"
 
 #include <curses.h>
 #include <poll.h>

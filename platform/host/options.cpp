@@ -2,7 +2,7 @@
 
 #include "platform/helpers.h"
 #include "platform/host/serial_link.h"
-#include "services/keyboard.h"
+#include "platform/key_codes.h"
 
 #include <charconv>
 #include <cstdio>

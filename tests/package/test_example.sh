@@ -64,11 +64,16 @@ same_on_both() {
     fi
 }
 
-# The notice of the one-file project: same cells, same status (its left
-# column), on both targets.
-run_both "$work/hello-dos/HELLO.COM" "$work/hello/hello" svga_s3 vga none "" ""
-same_on_both "hello" 27
-[[ $(dump_rows "$linux_dump") == *"│ Hello from the toolkit  │"* ]] || fail hello "no notice on the screen"
+# The one-file project of docs/toolkit.md: the menu's second entry picked
+# by its letter, a name typed into the input box, the notice left on the
+# screen; Esc at the menu ends with status 1. Same cells, same status on
+# both targets.
+run_both "$work/hello-dos/HELLO.COM" "$work/hello/hello" svga_s3 vga none $'gAda\r' 'gAda{Enter}'
+same_on_both "hello" 0
+[[ $(dump_rows "$linux_dump") == *"│ Good morning, Ada"*"│"* ]] || fail hello "no notice with the name on the screen"
+run_both "$work/hello-dos/HELLO.COM" "$work/hello/hello" svga_s3 vga none $'\033' '{Esc}'
+same_on_both "hello, Esc" 1
+[[ $("$work/hello/hello" --version) == "hello 1.0" ]] || fail hello "--version is not the program's own text"
 
 # diskinfo answered N: machine, display, disks, expected status.
 cases=(
