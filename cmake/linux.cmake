@@ -37,6 +37,11 @@ target_link_libraries(parkdisk_linux_runtime PUBLIC parkdisk_toolkit parkdisk_em
 # An installed sanitizer build links its users with the sanitizer runtimes.
 if(SANITIZE)
   target_link_options(parkdisk_linux_runtime INTERFACE "$<INSTALL_INTERFACE:${SANITIZER_FLAGS}>")
+else()
+  # The programs of a build without sanitizers carry the C++ runtime and
+  # libgcc: half of a start-up would otherwise go to resolving their
+  # symbols.
+  target_link_options(parkdisk_linux_runtime INTERFACE "$<BUILD_INTERFACE:-static-libstdc++;-static-libgcc>")
 endif()
 # The LeakSanitizer suppressions of platform/host/lsan.supp (the terminal
 # library's memory), built into the program entry.

@@ -93,9 +93,9 @@ void detail::no_machine_attached() {
 void attach(Machine* m) { detail::current_machine = m; }
 Machine* Attach::current_or_null() { return detail::current_machine; }
 
-Machine::Machine(Config config) : Machine(std::move(config), std::vector<uint8_t>(memory_size, 0)) {}
+Machine::Machine(Config config) : Machine(std::move(config), ZeroPageBytes(memory_size)) {}
 
-Machine::Machine(Config config, std::vector<uint8_t> zeroed_memory)
+Machine::Machine(Config config, ZeroPageBytes zeroed_memory)
     : config_(std::move(config)), memory_(std::move(zeroed_memory)) {
     // The firmware writes the vector table, the BIOS data area and text
     // video memory directly, not through write8: those pages count as

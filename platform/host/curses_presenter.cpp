@@ -100,24 +100,29 @@ chtype line_drawing(uint8_t ch) {
     }
 }
 
+// Row row's cells (1-based) in the visible page: character, attribute.
+constexpr size_t row_bytes = size_t{2} * screen_columns;
+const uint8_t* row_cells(const emu::Machine& m, int row) {
+    return m.text_page() + row_bytes * static_cast<size_t>(row - 1);
+}
+
 // A row that shows nothing but its background: blanks of one background
 // colour, none underlined (the monochrome adapter underlines blanks too).
 bool blank_row(const emu::Machine& m, int row) {
-    const uint8_t background = m.attr_at(row, 1) & 0x70U;
-    for (int column = 1; column <= screen_columns; ++column) {
-        const uint8_t attr = m.attr_at(row, column);
-        if (!empty_glyph(m.char_at(row, column)) || (attr & 0x70U) != background) return false;
-        if (m.is_mono() && (attr & 0x77U) == 0x01U) return false;
+    const uint8_t* cell = row_cells(m, row);
+    const uint8_t background = cell[1] & 0x70U;
+    const bool mono = m.is_mono();
+    for (int column = 0; column < screen_columns; ++column, cell += 2) {
+        const uint8_t attr = cell[1];
+        if (!empty_glyph(cell[0]) || (attr & 0x70U) != background) return false;
+        if (mono && (attr & 0x77U) == 0x01U) return false;
     }
     return true;
 }
 
 // Two rows with the same characters in the same attributes.
 bool same_row(const emu::Machine& m, int a, int b) {
-    for (int column = 1; column <= screen_columns; ++column)
-        if (m.char_at(a, column) != m.char_at(b, column) || m.attr_at(a, column) != m.attr_at(b, column))
-            return false;
-    return true;
+    return std::memcmp(row_cells(m, a), row_cells(m, b), row_bytes) == 0;
 }
 
 class TerminalPresenter final : public Presenter {
@@ -364,14 +369,37 @@ class TerminalPresenter final : public Presenter {
         mvadd_wch(row, column, &cell);  // ERR at the bottom-right cell, drawn all the same
     }
 
+    // The terminal's colours nearest to the 16 text colours the palette and
+    // the DAC give now: found again only when those change.
+    const Palette16& palette_now() {
+        const std::array<Rgb, 16> colours = text_colours(machine_);
+        if (!palette_known_ || colours != palette_colours_) {
+            palette_colours_ = colours;
+            palette_ = terminal_palette(colours, colour_count_);
+            palette_known_ = true;
+        }
+        return palette_;
+    }
+
     void draw() {
         last_draw_ = std::chrono::steady_clock::now();
         if (too_small()) {
             show_size_notice();
+            repaint_ = true;
             return;
         }
-        const Palette16 palette = terminal_palette(text_colours(machine_), colour_count_);
+        const Palette16& palette = palette_now();
         const bool mono = machine_.is_mono() || colour_count_ == 0;
+        // Only the cells that changed since the last frame go to curses;
+        // all of them when the colours or the terminal's size changed.
+        if (palette != shown_palette_ || mono != shown_mono_ || LINES != shown_lines_ ||
+            COLS != shown_columns_) {
+            shown_palette_ = palette;
+            shown_mono_ = mono;
+            shown_lines_ = LINES;
+            shown_columns_ = COLS;
+            repaint_ = true;
+        }
         // One frame needs at most 16 x 8 pairs (on 8 colours all 64 fit, pair
         // 0 among them). When fewer are left (the DAC changed often), start
         // afresh and repaint every cell: a pair number given new colours would
@@ -380,6 +408,7 @@ class TerminalPresenter final : public Presenter {
             for (const auto& entry : pairs_) free_pair(entry.second);
             pairs_.clear();
             clearok(curscr, TRUE);
+            repaint_ = true;
         }
         const RowView view = choose_rows(machine_, LINES, view_top_);
         last_shown_row_ = 0;
@@ -388,10 +417,19 @@ class TerminalPresenter final : public Presenter {
             const int row = view.rows[static_cast<size_t>(line)];
             if (!blank_row(machine_, row) || machine_.attr_at(row, 1) != 0x07) last_shown_row_ = line + 1;
             if (row == machine_.cursor_row()) cursor_line = line;
-            for (int column = 1; column <= screen_columns; ++column)
-                put_cell(line, column - 1, machine_.char_at(row, column),
-                         cell_style(machine_.attr_at(row, column), mono, palette, colour_count_));
+            auto& shown = shown_[static_cast<size_t>(line)];
+            const uint8_t* cells = row_cells(machine_, row);
+            for (int column = 0; column < screen_columns; ++column, cells += 2) {
+                const uint8_t ch = cells[0];
+                const uint8_t attr = cells[1];
+                const auto cell = static_cast<uint16_t>(ch | (attr << 8U));
+                uint16_t& was = shown[static_cast<size_t>(column)];
+                if (!repaint_ && was == cell) continue;
+                was = cell;
+                put_cell(line, column, ch, cell_style(attr, mono, palette, colour_count_));
+            }
         }
+        repaint_ = false;
         if (machine_.beeps != beeps_heard_) {
             beeps_heard_ = machine_.beeps;
             beep();  // the program rang the bell (character 7) since the last frame
@@ -583,6 +621,19 @@ class TerminalPresenter final : public Presenter {
     std::deque<uint8_t> codes_;  // the rest of a key's codes
     std::optional<TermInput> pending_input_;
     std::chrono::steady_clock::time_point last_draw_{};
+    // What the terminal's cells show, the character and attribute of the
+    // emulated cell drawn on each (terminal line, column), and in which
+    // colours and on what size of terminal; repaint_: all cells go to curses
+    // in the next frame.
+    std::array<std::array<uint16_t, screen_columns>, screen_rows> shown_{};
+    Palette16 shown_palette_{};
+    bool shown_mono_ = false;
+    int shown_lines_ = -1;
+    int shown_columns_ = -1;
+    bool repaint_ = true;
+    std::array<Rgb, 16> palette_colours_{};  // the text colours palette_ was found for
+    Palette16 palette_{};
+    bool palette_known_ = false;
 };
 
 }  // namespace
