@@ -9,11 +9,11 @@
 # less, which makes a large program smaller and a small one larger); other
 # options are ignored (the compiler's own link flags).
 #
-# 1. llvm-link-14 joins the bitcode into one module;
-# 2. opt-14 makes every symbol internal but program_main and those the
+# 1. llvm-link-19 joins the bitcode into one module;
+# 2. opt-19 makes every symbol internal but program_main and those the
 #    assembly objects refer to, drops what nothing reaches, and optimises the
 #    whole program for size;
-# 3. llc-14 turns it into MSP430 assembly (OUTPUT.msp430.s);
+# 3. llc-19 turns it into MSP430 assembly (OUTPUT.msp430.s);
 # 4. the lowering turns that into 8086 assembly (OUTPUT.8086.s);
 # 5. as assembles it, and ld links it with the assembly objects: a 32-bit ELF
 #    image at 0100h whose unused sections are dropped (the .COM file is cut
@@ -103,13 +103,17 @@ set(base "${OUTPUT}")
 run("llvm-link" ${LLVM_LINK} ${bitcode} -o ${base}.linked.bc)
 run("opt" ${OPT} "-passes=internalize,globaldce,default<${level}>" -internalize-public-api-list=${keep}
     ${base}.linked.bc -o ${base}.bc)
-# llc's options for the smallest 8086 code (measured on the three programs:
-# PARKCON -38 bytes, PARKSCR -172, TKDEMO -926 against plain -O2): the basic
-# register allocator, which splits live ranges less and so writes fewer
-# copies through the memory-held registers; blocks in the order of the
-# source rather than placed for fall-through; common tails of 2 or more
-# instructions merged. tools/lower8086/tests/whole_tree.sh uses the same.
-set(llc_options -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2)
+# llc's options for the smallest 8086 code (measured on the three programs
+# with llc-19: PARKCON -44 bytes, PARKSCR -206, TKDEMO -834 against plain
+# -O2): the basic register allocator, which splits live ranges less and so
+# writes fewer copies through the memory-held registers; blocks in the order
+# of the source rather than placed for fall-through; common tails of 2 or
+# more instructions merged; no sinking of instructions into the blocks that
+# use them, no loop strength reduction (both leave more values live in
+# registers), and the selection DAG scheduled for register pressure.
+# tools/lower8086/tests/whole_tree.sh uses the same.
+set(llc_options -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2 -disable-machine-sink
+    -disable-lsr -pre-RA-sched=list-burr)
 run("llc" ${LLC} -march=msp430 ${llc_options} --function-sections --data-sections ${base}.bc -o ${base}.msp430.s)
 run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)
 run("as" ${AS} --32 -o ${base}.8086.o ${base}.8086.s)

@@ -129,5 +129,5 @@ back end) and Linux programs that run the same code on an emulated PC.")
 # What a Linux build on the SDK links and configures with; the compilers and
 # tools a DOS build needs.
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "g++, cmake (>= 3.25), pkg-config, libncurses-dev, libpng-dev, zlib1g-dev")
-set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "clang, llvm-14, binutils")
+set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "clang-19, llvm-19, binutils")
 include(CPack)

@@ -128,9 +128,13 @@ void set_interrupt_vector(uint8_t number, FarPointer vector) PC_LAYER_NAME(pc_se
 
 // Installs routine as the handler of vector number (DOS function 25h). The
 // vector points to an entry the PC layer supplies: it saves every register,
-// sets the program's data segment and a stack of its own, calls routine,
-// restores the registers and returns from the interrupt. The routine starts
-// with interrupts disabled, as the processor enters it, and may enable them.
+// sets the program's data segment, calls routine, restores the registers
+// and returns from the interrupt. The routine runs on the interrupted stack
+// when that is the program's own (the program was running, or another
+// routine that enabled interrupts), and on a private stack when the
+// interrupt came while DOS or the firmware ran on a stack of its own. The
+// routine starts with interrupts disabled, as the processor enters it, and
+// may enable them; an interrupt it lets in then nests on the same stack.
 //
 // There are interrupt_routine_slots entries, one per routine for the whole
 // run: installing a routine again (on any vector) reuses its entry, and an

@@ -13,10 +13,11 @@ screenshot_packages=("${run_packages[@]}" console-data)
 # The DOS build: the host compiler for tools/lower8086, clang's 16-bit back
 # end, LLVM's linker, optimiser and code generator, GNU as and ld
 # (cmake/dos-toolchain.cmake); mtools and zip for the dist target.
-dos_packages=(g++ make cmake clang llvm-14 binutils mtools zip)
+dos_packages=(g++ make cmake clang-19 llvm-19 binutils mtools zip)
 deb_packages=("${run_packages[@]}" "${dos_packages[@]}" dpkg-dev file)  # cpack, dpkg-shlibdeps
 test_packages=("${run_packages[@]}" "${dos_packages[@]}" console-data libgtest-dev
-  dosbox tmux libclang-rt-14-dev python3 procps
+  dosbox tmux python3 procps
+  clang libclang-rt-14-dev  # the fuzz build: the host's clang and its libFuzzer
   qemu-system-x86 seabios bochs bochsbios vgabios bochs-term nasm dosfstools syslinux syslinux-common unzip)
 test_packages+=(libunicorn-dev)  # the form table of tools/lower8086 (Unicorn runs its 8086 code)
 test_packages+=(clang-tidy clang-format)  # scripts/lint.sh

@@ -43,7 +43,12 @@ uint16_t serial_base();
 // ring (or counted as dropped); then end of interrupt to the interrupt
 // controller, with interrupts disabled: the routine returns with them
 // disabled and the entry's return from the interrupt enables them again,
-// so that the next interrupt does not nest inside this one. Installed with
+// so that the next interrupt from the line does not nest inside this one.
+// Until its end of interrupt the routine runs with interrupts enabled (an
+// STI at its start): an interrupt of higher priority at the interrupt
+// controller (the timer, the keyboard) nests there, on the stack the
+// routine runs on (the interrupted program's, or the private one: see
+// pc::set_interrupt_routine), one entry's frame deeper. Installed with
 // pc::set_interrupt_routine, whose entry saves and restores the registers.
 void serial_receive_isr();
 
