@@ -111,7 +111,7 @@ void print_usage() {
     write_text(
         "Prints the result (and the edited text); the errorlevel is the result, 255\n"
         "for a refused call or a malformed command line (the reason on standard\n"
-        "error), 0 after the menu, TOUR and /?. Runs on any 8086-class PC with 47 KB\n"
+        "error), 0 after the menu, TOUR and /?. Runs on any 8086-class PC with 46 KB\n"
         "of memory free.\n");
 }
 
