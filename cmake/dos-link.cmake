@@ -19,6 +19,11 @@
 #    image at 0100h whose unused sections are dropped (the .COM file is cut
 #    from it afterwards).
 # The intermediate files stay next to OUTPUT for size reports and debugging.
+#
+# An OUTPUT that ends in .o makes a module of the runtime instead (the
+# floating-point helpers, cmake/dos.cmake): steps 1 to 4 without the
+# internalisation (every external routine stays), then as: an ELF object of
+# per-routine sections, lowered apart from the programs that link it.
 
 set(args)
 set(seen_separator OFF)
@@ -100,9 +105,17 @@ list(JOIN keep "," keep)
 
 separate_arguments(lower UNIX_COMMAND "${LOWER}")
 set(base "${OUTPUT}")
+set(module OFF)
+if(OUTPUT MATCHES "\\.o$")
+  set(module ON)
+endif()
 run("llvm-link" ${LLVM_LINK} ${bitcode} -o ${base}.linked.bc)
-run("opt" ${OPT} "-passes=internalize,globaldce,default<${level}>" -internalize-public-api-list=${keep}
-    ${base}.linked.bc -o ${base}.bc)
+if(module)
+  run("opt" ${OPT} "-passes=default<${level}>" ${base}.linked.bc -o ${base}.bc)
+else()
+  run("opt" ${OPT} "-passes=internalize,globaldce,default<${level}>" -internalize-public-api-list=${keep}
+      ${base}.linked.bc -o ${base}.bc)
+endif()
 # llc's options for the smallest 8086 code (measured on the three programs
 # with llc-19: PARKCON -44 bytes, PARKSCR -206, TKDEMO -834 against plain
 # -O2): the basic register allocator, which splits live ranges less and so
@@ -116,6 +129,11 @@ set(llc_options -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2 
     -disable-lsr -pre-RA-sched=list-burr)
 run("llc" ${LLC} -march=msp430 ${llc_options} --function-sections --data-sections ${base}.bc -o ${base}.msp430.s)
 run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)
+if(module)
+  run("as" ${AS} --32 -o ${OUTPUT} ${base}.8086.s)
+  file(REMOVE ${base}.linked.bc)
+  return()
+endif()
 run("as" ${AS} --32 -o ${base}.8086.o ${base}.8086.s)
 run("ld" ${LD} -m elf_i386 --oformat elf32-i386 -static --gc-sections --no-warn-rwx-segments --build-id=none
     ${ld_options} -o ${OUTPUT} ${base}.8086.o ${elf_objects})

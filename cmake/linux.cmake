@@ -63,7 +63,9 @@ endif()
 find_package(GTest REQUIRED)
 enable_testing()
 file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
-add_executable(unit_tests ${UNIT_SOURCES})
+# The DOS build's floating-point arithmetic is portable C++: tested here
+# against the host's (test_soft_float.cpp).
+add_executable(unit_tests ${UNIT_SOURCES} ${CMAKE_SOURCE_DIR}/platform/dos/soft_float.cpp)
 target_link_libraries(unit_tests PRIVATE park_code demo_code parkdisk_linux_runtime parkdisk_warnings
                                          PNG::PNG ZLIB::ZLIB GTest::gtest GTest::gtest_main)
 include(GoogleTest)
