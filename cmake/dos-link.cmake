@@ -13,7 +13,10 @@
 # 2. opt-14 makes every symbol internal but program_main and those the
 #    assembly objects refer to, drops what nothing reaches, and optimises the
 #    whole program for size;
-# 3. llc-14 turns it into MSP430 assembly (OUTPUT.msp430.s);
+# 3. llvm-dis-14 writes it as text (OUTPUT.ll), dos-zext-guard.cmake keeps
+#    llc's instruction selection from dropping a byte's zero extension
+#    (OUTPUT.guarded.ll), and llc-14 turns it into MSP430 assembly
+#    (OUTPUT.msp430.s);
 # 4. the lowering turns that into 8086 assembly (OUTPUT.8086.s);
 # 5. as assembles it, and ld links it with the assembly objects: a 32-bit ELF
 #    image at 0100h whose unused sections are dropped (the .COM file is cut
@@ -98,6 +101,10 @@ if(elf_objects)
 endif()
 list(JOIN keep "," keep)
 
+include("${CMAKE_CURRENT_LIST_DIR}/dos-zext-guard.cmake")
+# llvm-dis of the same LLVM as llvm-link (llvm-link-N -> llvm-dis-N).
+string(REGEX REPLACE "llvm-link([^/]*)$" "llvm-dis\\1" llvm_dis "${LLVM_LINK}")
+
 separate_arguments(lower UNIX_COMMAND "${LOWER}")
 set(base "${OUTPUT}")
 run("llvm-link" ${LLVM_LINK} ${bitcode} -o ${base}.linked.bc)
@@ -110,9 +117,11 @@ run("opt" ${OPT} "-passes=internalize,globaldce,default<${level}>" -internalize-
 # source rather than placed for fall-through; common tails of 2 or more
 # instructions merged. tools/lower8086/tests/whole_tree.sh uses the same.
 set(llc_options -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2)
-run("llc" ${LLC} -march=msp430 ${llc_options} --function-sections --data-sections ${base}.bc -o ${base}.msp430.s)
+run("llvm-dis" ${llvm_dis} ${base}.bc -o ${base}.ll)
+zext_guard(${base}.ll ${base}.guarded.ll)
+run("llc" ${LLC} -march=msp430 ${llc_options} --function-sections --data-sections ${base}.guarded.ll -o ${base}.msp430.s)
 run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)
 run("as" ${AS} --32 -o ${base}.8086.o ${base}.8086.s)
 run("ld" ${LD} -m elf_i386 --oformat elf32-i386 -static --gc-sections --no-warn-rwx-segments --build-id=none
     ${ld_options} -o ${OUTPUT} ${base}.8086.o ${elf_objects})
-file(REMOVE ${base}.linked.bc)
+file(REMOVE ${base}.linked.bc ${base}.ll)

@@ -157,6 +157,24 @@ int8_t signed_bytes[16];
 [[gnu::noinline]] uint8_t low_byte_plus(uint16_t v, uint8_t k) { return static_cast<uint8_t>(v + k); }
 [[gnu::noinline]] int8_t byte_negate(int8_t v) { return static_cast<int8_t>(-v); }
 
+// The low byte of a wider value loaded before a loop, chosen against 0 by a
+// condition after it, kept as a byte and widened: the whole word must not
+// come through.
+volatile uint16_t loop_step = 3;
+const uint32_t* volatile chosen_byte_source = nullptr;
+uint8_t chosen_byte_kept = 0;
+uint32_t chosen_byte_result = 0;
+[[gnu::noinline]] void chosen_byte(uint16_t limit) {
+    const uint32_t wide = *chosen_byte_source;
+    uint16_t i = 0;
+    do i = static_cast<uint16_t>(i + loop_step);
+    while (i < 10U);
+    const auto byte = static_cast<uint8_t>(wide);
+    const uint8_t chosen = limit == i ? byte : 0U;
+    chosen_byte_kept = chosen;
+    chosen_byte_result = chosen;
+}
+
 // -------------------------------------------------- structs
 struct Record {
     int16_t a;
@@ -298,6 +316,10 @@ int lower_diff_main() {
         show16("negbyte", a, 0,
                static_cast<uint16_t>(static_cast<uint8_t>(byte_negate(static_cast<int8_t>(a)))));
         show16("switch", a, 0, classify(a));
+        const uint32_t wide = in32(i);
+        chosen_byte_source = &wide;
+        chosen_byte(static_cast<uint16_t>(a & 12U));
+        show32("chosen_byte", wide, chosen_byte_kept, chosen_byte_result);
         const Record r = make_record(a, in32(i));
         show16("record", a, static_cast<uint16_t>(i), sum_record(r));
         records[i % 3] = r;
