@@ -175,6 +175,20 @@ uint32_t chosen_byte_result = 0;
     chosen_byte_result = chosen;
 }
 
+// Two paths that set the flags differently (a compare, a bit test) and meet
+// where the result is read from them.
+volatile int16_t join_va = 0;
+volatile int8_t join_d = 1;
+volatile uint16_t join_k = 0;
+volatile int32_t join_sel = 0;
+volatile int32_t join_g = 0;
+[[gnu::noinline]] void carry_join() {
+    if (join_sel & 0xF4DC)
+        join_g = (join_va <= 0) >= join_k;
+    else
+        join_g = (join_k & (0x7A00UL / static_cast<uint32_t>(join_d))) != 0;
+}
+
 // -------------------------------------------------- structs
 struct Record {
     int16_t a;
@@ -358,6 +372,17 @@ int lower_diff_main() {
         show32("sar17_32", a, 17, static_cast<uint32_t>(sar_s32<17>(sa)));
         show32("many32", a, in32((i + 1) % count32),
                many_live32(a, in32((i + 1) % count32), in32((i + 2) % count32)));
+    }
+    static const int8_t divisors[] = {1, -1, 3, 127, -128};
+    for (int i = 0; i < count16; ++i) {
+        for (const int8_t d : divisors) {
+            join_va = static_cast<int16_t>(in16(i));
+            join_d = d;
+            join_k = in16((i + 1) % count16);
+            join_sel = static_cast<int32_t>(in32(i));
+            carry_join();
+            show32("carry_join", in16(i), static_cast<uint16_t>(d), static_cast<uint32_t>(join_g));
+        }
     }
     for (uint16_t n = 0; n < 13; ++n) show32("factorial", n, 0, factorial(n));
     for (uint16_t n = 0; n < 20; n = static_cast<uint16_t>(n + 3)) show16("fibonacci", n, 0, fibonacci(n));

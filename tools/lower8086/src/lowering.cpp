@@ -164,12 +164,20 @@ class Lowering {
                     continue;
                 }
             }
-            if (const size_t n = shared_save_idiom(fn, k); n > 0) {
+            // (An idiom lowers its instructions as one: none may end a path
+            // whose carry is brought to a join's sense.)
+            auto no_fix = [&](size_t n) {
+                for (size_t j = 0; j < n; ++j) {
+                    if (facts_.facts[index - 1 + j].carry_fix != Sense::top) return size_t{0};
+                }
+                return n;
+            };
+            if (const size_t n = no_fix(shared_save_idiom(fn, k)); n > 0) {
                 k += n - 1;
                 index += n - 1;
                 continue;
             }
-            if (const size_t n = boolean_idiom(fn, k, index - 1); n > 0) {
+            if (const size_t n = no_fix(boolean_idiom(fn, k, index - 1)); n > 0) {
                 k += n - 1;
                 index += n - 1;
                 continue;
@@ -416,6 +424,10 @@ class Lowering {
                 dead_ |= bit(r);
         }
         if (f.set_bp) emit("movw %sp, %bp");
+        // The end of a path into a join where the carry's senses differ
+        // (see analyse): a jump takes the carry's agreed sense before it.
+        const bool jumps = ins.op == Op::jmp || ins.op == Op::br;
+        if (f.carry_fix != Sense::top && jumps) carry_to(f.sense_in, f.carry_fix);
         const size_t body_start = code_.size();
         bool wrap_flags = false;
         dispatch(next, wrap_flags);
@@ -426,6 +438,8 @@ class Lowering {
             code_.insert(code_.begin() + static_cast<std::ptrdiff_t>(body_start), "pushf");
             emit("popf");
         }
+        if (f.carry_fix != Sense::top && !jumps)
+            carry_to(sense_after(ins, f.sense_in, f.live_out), f.carry_fix);
         // What BX still holds: not the registers this instruction wrote.
         uint16_t defs = 0;
         for (int r = 4; r <= 15; ++r) {
@@ -616,8 +630,12 @@ class Lowering {
     Sense carry_sense() const { return f_->sense_in == Sense::clear ? Sense::same : f_->sense_in; }
 
     // Makes x86 CF hold the MSP430 carry in the wanted sense.
-    void carry_in(Sense want) {
-        const Sense s = carry_sense();
+    void carry_in(Sense want) { carry_to(carry_sense(), want); }
+
+    // Brings CF from sense s to the wanted one (same or inverse) with
+    // instructions that change no other flag.
+    void carry_to(Sense s, Sense want) {
+        if (s == Sense::clear) s = Sense::same;
         if (s == want) return;
         if (s == Sense::same || s == Sense::inverse) {
             emit("cmc");

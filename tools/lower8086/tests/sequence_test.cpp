@@ -57,6 +57,14 @@ const SequenceCase sequences[] = {
     {"merge",
      "\ttst\tr12\n\tjeq\t.L1\n\tcmp\tr13, r14\n\tjmp\t.L2\n.L1:\n\tcmp\tr14, r13\n.L2:\n\tjhs\t.L3\n"
      "\tmov\t#1, &__obs_1\n.L3:\n\tret\n"},
+    // Paths that leave the carry in different senses (cmp, bit, add) and
+    // meet where it is read: as data (tail merging makes this) and by a jump.
+    {"carry_join_image",
+     "\ttst\tr15\n\tjeq\t.L1\n\tcmp\tr14, r13\n\tjmp\t.L2\n.L1:\n\tbit\tr14, r13\n.L2:\n\tmov\tr2, r12\n"
+     "\tand\t#1, r12\n\tret\n"},
+    {"carry_join_jump",
+     "\ttst\tr15\n\tjeq\t.L1\n\tadd\tr14, r13\n\tjmp\t.L2\n.L1:\n\tbit\tr14, r13\n.L2:\n\tjhs\t.L3\n"
+     "\tmov\t#1, &__obs_1\n.L3:\n\taddc\t#0, r13\n\tret\n"},
     // clrc with moves before the logical shift (its carry is not read),
     // and before an addc (it is).
     {"clrc_moves", "\tclrc\n\tmov\tr12, r13\n\tmov.b\t0(r14), r15\n\trrc\tr13\n\tret\n"},
