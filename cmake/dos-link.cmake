@@ -121,7 +121,16 @@ run("llvm-dis" ${llvm_dis} ${base}.bc -o ${base}.ll)
 zext_guard(${base}.ll ${base}.guarded.ll)
 run("llc" ${LLC} -march=msp430 ${llc_options} --function-sections --data-sections ${base}.guarded.ll -o ${base}.msp430.s)
 run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)
-run("as" ${AS} --32 -o ${base}.8086.o ${base}.8086.s)
+# A section over 64 KiB (strings, one function) first shows in as, as an
+# offset too large for a 16-bit field: the program cannot fit the segment,
+# and it gets the linker script's message.
+execute_process(COMMAND ${AS} --32 -o ${base}.8086.o ${base}.8086.s RESULT_VARIABLE status ERROR_VARIABLE as_errors)
+if(NOT status EQUAL 0 AND as_errors MATCHES "too large for field of 2 bytes")
+  message(FATAL_ERROR "${OUTPUT}: code + data + BSS + 2 KiB stack exceed the 64 KiB segment "
+                      "(a section of ${base}.8086.s is over 64 KiB)")
+elseif(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OUTPUT}: as failed (${status}):\n${as_errors}")
+endif()
 run("ld" ${LD} -m elf_i386 --oformat elf32-i386 -static --gc-sections --no-warn-rwx-segments --build-id=none
     ${ld_options} -o ${OUTPUT} ${base}.8086.o ${elf_objects})
 file(REMOVE ${base}.linked.bc ${base}.ll)
