@@ -121,7 +121,7 @@ run("llvm-dis" ${llvm_dis} ${base}.bc -o ${base}.ll)
 zext_guard(${base}.ll ${base}.guarded.ll)
 run("llc" ${LLC} -march=msp430 ${llc_options} --function-sections --data-sections ${base}.guarded.ll -o ${base}.msp430.s)
 run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)
-# A section over 64 KiB (strings, one function) first shows in as, as an
+# A section over 64 KiB (the text literals share one) first shows in as, as an
 # offset too large for a 16-bit field: the program cannot fit the segment,
 # and it gets the linker script's message.
 execute_process(COMMAND ${AS} --32 -o ${base}.8086.o ${base}.8086.s RESULT_VARIABLE status ERROR_VARIABLE as_errors)

@@ -157,6 +157,12 @@ class Lowering {
             }
             const Instruction& ins = it.ins;
             const InstructionFacts& f = facts_.facts[index++];
+            // No path from the entry reaches it (code after a ret or an
+            // unconditional jump that no label leads to): nothing to write.
+            if (!f.delta_known) {
+                line("\t# " + ins.text + " (not reached)");
+                continue;
+            }
             if (skip_ret_) {
                 skip_ret_ = false;
                 if (ins.op == Op::ret) {

@@ -86,6 +86,18 @@ TEST(Refusals, NameTheLine) {
     EXPECT_EQ(refusal(function("\tswpb.b r12\n")), "4: 'swpb.b' has no byte form");
 }
 
+// Code no path reaches is dropped, whatever it holds (here SP set from a
+// register, refused where it is reached).
+TEST(Unreached, IsDropped) {
+    const std::string text = lower_text(
+                                 "\t.text\n\t.type f,@function\nf:\n\tret\n\tmov r12, r1\n\tadd r13, r1\n"
+                                 "\tjmp .L1\n.L1:\n\tpop r12\n\tret\n.Lfunc_end0:\n")
+                                 .text;
+    EXPECT_EQ(text.find("%sp"), std::string::npos) << text;
+    EXPECT_EQ(text.find("popw"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tret\n"), std::string::npos) << text;
+}
+
 TEST(Refusals, WhatThe8086CannotDoExactly) {
     auto has = [](const std::string& body, const std::string& what) {
         const std::string r = refusal(function(body));
