@@ -580,9 +580,16 @@ class Lowering {
                     if (o.mode == Mode::post_inc) fail("@r1+ outside a pop");
                     if (o.mode == Mode::indexed && !o.value) fail("a symbolic offset from SP");
                     const int offset = (o.mode == Mode::indexed ? *o.value : 0) + f_->bp_delta - f_->delta;
-                    // The 8086 wraps a word at offset FFFFh; SP is even, so
-                    // an even offset keeps every frame word whole.
-                    if (!byte && offset % 2 != 0) fail("a word at an odd offset from SP");
+                    // The 8086 wraps a word at offset FFFFh. SP is even, so
+                    // an even offset keeps every frame word whole; so does a
+                    // word inside the bytes this function pushed (below its
+                    // entry SP, itself at most 10000h). An odd word above
+                    // them (in the caller's frame) is refused.
+                    const int disp_from_sp = o.mode == Mode::indexed ? *o.value : 0;
+                    if (!byte && offset % 2 != 0 && (disp_from_sp < 0 || disp_from_sp + 2 > f_->delta)) {
+                        fail("a word at an odd offset from SP above the frame of " + fn_->name +
+                             " (it could wrap at offset FFFFh)");
+                    }
                     l.text = std::to_string(offset) + "(%bp)";
                     return l;
                 }

@@ -114,7 +114,9 @@ TEST(Refusals, WhatThe8086CannotDoExactly) {
     has("\tpush r1\n\tpop r12\n", "push of SP");
     has("\tbr r12\n", "indirect branch");
     has("\tmov r12, r1\n", "only a constant add or sub may change SP");
-    has("\tmov 3(r1), r12\n", "a word at an odd offset from SP");
+    has("\tmov 3(r1), r12\n", "a word at an odd offset from SP above the frame of f");
+    has("\tsub #4, r1\n\tmov 3(r1), r12\n\tadd #4, r1\n",
+        "a word at an odd offset from SP above the frame of f");
     has("\ttst r12\n\tjeq .L1\n\tpush r12\n.L1:\n\tpop r12\n", "the stack depth differs");
     has("\tmov @r12+, 2(r12)\n", "the post-incremented register is also the destination");
 }

@@ -65,6 +65,10 @@ const SequenceCase sequences[] = {
     {"carry_join_jump",
      "\ttst\tr15\n\tjeq\t.L1\n\tadd\tr14, r13\n\tjmp\t.L2\n.L1:\n\tbit\tr14, r13\n.L2:\n\tjhs\t.L3\n"
      "\tmov\t#1, &__obs_1\n.L3:\n\taddc\t#0, r13\n\tret\n"},
+    // Words at odd offsets inside the frame (a packed local's members).
+    {"odd_frame_words",
+     "\tsub\t#8, r1\n\tmov\tr12, 1(r1)\n\tmov\tr13, 3(r1)\n\tmov.b\tr14, 5(r1)\n\tmov\t1(r1), r15\n"
+     "\tadd\t3(r1), r15\n\tmov\t4(r1), r14\n\tmov\t5(r1), r12\n\tadd\t#8, r1\n\tret\n"},
     // clrc with moves before the logical shift (its carry is not read),
     // and before an addc (it is).
     {"clrc_moves", "\tclrc\n\tmov\tr12, r13\n\tmov.b\t0(r14), r15\n\trrc\tr13\n\tret\n"},
