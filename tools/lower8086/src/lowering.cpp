@@ -1024,6 +1024,34 @@ class Lowering {
             }
             return true;
         }
+        // mov.b between registers where SI or DI (no byte halves) is one
+        // side: the whole word, then the high byte cleared where it is read
+        // (AND keeps its flags behind PUSHF where they are read). From AX,
+        // CX or DX into SI or DI with the high byte read, the way through BL
+        // below is as short.
+        if (op == Op::mov && b && s.mode == Mode::reg && s.reg >= 4 && dm && mapped(s.reg) &&
+            (!byte_capable(*dm) || !byte_capable(*mapped(s.reg))) &&
+            !(high_live && !byte_capable(*dm) && byte_capable(*mapped(s.reg)))) {
+            const R from = *mapped(s.reg);
+            if (from != *dm) emit(std::string("movw %") + reg_name(from) + ", %" + reg_name(*dm));
+            if (high_live && byte_capable(*dm)) {
+                emit(std::string("movb $0, %") + high_name(*dm));
+            } else if (high_live) {
+                if (live != 0) emit("pushf");
+                emit(std::string("andw $255, %") + reg_name(*dm));
+                if (live != 0) emit("popf");
+            }
+            return true;
+        }
+        // and.b #k, r: a word AND with k's byte, which clears the high byte
+        // as the MSP430 does; N (bit 15 here, bit 7 there) agrees where bit
+        // 7 of k is clear, or is not read. (Where the high byte is not read,
+        // a byte AND is as short or shorter.)
+        if (op == Op::and_ && b && s.mode == Mode::immediate && s.value && dm &&
+            (high_live || !byte_capable(*dm)) && ((*s.value & 0x80) == 0 || (live & flag_n) == 0)) {
+            emit("andw $" + std::to_string(*s.value & 0xFF) + ", %" + reg_name(*dm));
+            return true;
+        }
         // add/sub of 1 or 2: INC and DEC where the carry is not read (INC
         // keeps CF), twice only where V is not read either.
         if ((op == Op::add || op == Op::sub) && !b && s.mode == Mode::immediate && s.value &&
