@@ -5,6 +5,7 @@
 #include "parser.h"
 #include "x86.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <tuple>
@@ -18,13 +19,13 @@ namespace {
 std::string slot_name(int reg) { return "__msp_r" + std::to_string(reg); }
 
 // What an operand kind is called in a form.
-std::string operand_class(const Operand& o) {
-    auto reg_class = [](int r) -> std::string {
+std::string operand_class(const Operand& o, const RegisterMap& map) {
+    auto reg_class = [&map](int r) -> std::string {
         if (r == sp_reg) return "SP";
         if (r == sr_reg) return "SR";
         if (r == pc_reg) return "PC";
         if (r == cg_reg) return "CG";
-        if (auto m = mapped(r)) return byte_capable(*m) ? "R8" : "RW";
+        if (auto m = map.of(r)) return byte_capable(*m) ? "R8" : "RW";
         return "RM";
     };
     switch (o.mode) {
@@ -47,6 +48,18 @@ std::string operand_class(const Operand& o) {
         case Mode::label: return "L";
     }
     return "?";
+}
+
+// The form of an instruction under a function's register map.
+std::string form_in(const Instruction& ins, const RegisterMap& map) {
+    std::string s = ins.mnemonic;
+    // The operands as written (an emulated mnemonic adds its own).
+    const size_t written = static_cast<size_t>(ins.written);
+    for (size_t k = ins.operands.size() - written; k < ins.operands.size(); ++k) {
+        s += k == ins.operands.size() - written ? " " : ", ";
+        s += operand_class(ins.operands[k], map);
+    }
+    return s;
 }
 
 // Numbers as the 8086 operand of the size wants them.
@@ -85,9 +98,16 @@ class Lowering {
     void module(const Module& m) {
         line("\t.code16");
         line("\t.arch i8086,jumps");
+        // The shared saves as they would pay, each function's register map
+        // given them, then the saves again without the functions that
+        // permute their registers.
         plan_shared_saves(m);
+        maps_.clear();
+        for (const Function& fn : m.functions) maps_.push_back(register_map(fn));
+        plan_shared_saves(m, maps_);
         for (const Chunk& c : m.chunks) {
             if (c.kind == Chunk::Kind::function) {
+                map_ = maps_[c.function];
                 function(m.functions[c.function]);
             } else if (c.text.ends_with(":")) {
                 line(c.text);
@@ -110,8 +130,13 @@ class Lowering {
     int restore_from_ = 0;
     std::array<bool, 16> save_routine_{};
 
-    // The function being lowered.
+    // The function being lowered, and where its registers are.
     const Function* fn_ = nullptr;
+    RegisterMap map_;
+    std::vector<RegisterMap> maps_;  // each function's, in the module's order
+    std::optional<R> mapped(int msp_reg) const { return map_.of(msp_reg); }
+    int msp_of(R r) const { return map_.msp(r); }
+    std::string slot(int msp_reg) const { return slot_name(map_.slot_of(msp_reg)); }
     FunctionFacts facts_;
     uint16_t bx_holds_ = 0;            // MSP430 registers whose value BX holds
     bool skip_ret_ = false;            // the ret after a call made a jump
@@ -198,6 +223,102 @@ class Lowering {
         fn_ = nullptr;
     }
 
+    // The function's register map: of the callee-saved registers it saves
+    // (pushes it begins with, popped back in the reverse order before each
+    // ret, as clang writes them) and r9 or r10 where it never names them,
+    // the two it names most go to DI and SI, and r9 and r10, where they give
+    // way, to the slots freed.
+    RegisterMap register_map(const Function& fn) const {
+        std::array<int, 16> names{};
+        std::array<bool, 16> pool{};
+        std::vector<const Instruction*> code;
+        for (const Item& it : fn.items) {
+            if (it.kind == Item::Kind::instruction) code.push_back(&it.ins);
+        }
+        auto single = [](const Instruction* i, Op op) {
+            return i->op == op && !i->byte && i->operands.size() == 1 && i->src().mode == Mode::reg
+                       ? i->src().reg
+                       : -1;
+        };
+        std::vector<int> saves;
+        for (const Item& it : fn.items) {
+            if (it.kind == Item::Kind::label) break;
+            if (it.kind != Item::Kind::instruction) continue;
+            const int r = single(&it.ins, Op::push);
+            if (r < 4 || r > 10) break;
+            saves.push_back(r);
+        }
+        bool exits = false;
+        for (size_t i = 0; i < code.size(); ++i) {
+            for (const Operand& o : code[i]->operands) {
+                if ((o.mode == Mode::reg || o.has_base()) && o.reg >= 0 && o.reg < 16)
+                    ++names[static_cast<size_t>(o.reg)];
+            }
+            if (code[i]->op != Op::ret) continue;
+            exits = true;
+            for (size_t k = 0; k < saves.size(); ++k) {
+                if (i < k + 1 || single(code[i - 1 - k], Op::pop) != saves[k]) return RegisterMap{};
+            }
+        }
+        if (!exits) return RegisterMap{};
+
+        for (const int r : saves) pool[static_cast<size_t>(r)] = true;
+        RegisterMap map;
+        for (const int r : {9, 10}) {
+            if (names[static_cast<size_t>(r)] == 0) pool[static_cast<size_t>(r)] = true;
+        }
+        // r9 and r10 keep their places unless both can move.
+        if (!pool[9] || !pool[10]) return map;
+        std::vector<int> ranked;
+        for (int r = 10; r >= 4; --r) {
+            if (pool[static_cast<size_t>(r)]) ranked.push_back(r);
+        }
+        std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) {
+            return names[static_cast<size_t>(a)] > names[static_cast<size_t>(b)];
+        });
+        if (ranked.size() < 2) return map;
+        std::array<int, 2> top = {ranked[0], ranked[1]};
+        // Each of r9 and r10 among the two keeps its own place.
+        if (top[1] == 9 || top[0] == 10) std::swap(top[0], top[1]);
+        map.in_di = top[0];
+        map.in_si = top[1];
+        // r9 and r10, where they gave way, take the slots of the two.
+        std::vector<int> freed;
+        for (const int r : top) {
+            if (r != 9 && r != 10) freed.push_back(r);
+        }
+        size_t k = 0;
+        for (const int r : {9, 10}) {
+            if (r != top[0] && r != top[1])
+                map.slot[static_cast<size_t>(r)] = static_cast<int8_t>(freed.at(k++));
+        }
+        // Worth it? About 2 bytes a mention gained for each register moved
+        // into DI or SI, and lost for r9 or r10 moved out, against the
+        // shared saves and restores the function no longer takes (a slot's
+        // push or pop is 4 bytes, the call or jump 3).
+        int gain = 0;
+        for (const int r : top) {
+            if (r != 9 && r != 10) gain += 2 * names[static_cast<size_t>(r)];
+        }
+        for (const int r : {9, 10}) {
+            if (r != top[0] && r != top[1]) gain -= 2 * names[static_cast<size_t>(r)];
+        }
+        int loss = 0;
+        for (size_t j = 0; j < fn.items.size(); ++j) {
+            if (fn.items[j].kind != Item::Kind::instruction) continue;
+            if (const auto [lowest, n] = save_run(fn, j, false);
+                n > 0 && restore_from_ != 0 && lowest >= restore_from_) {
+                loss += 4 * (9 - lowest);
+            }
+        }
+        if (const auto e = entry_of(fn)) {
+            if (const auto [lowest, n] = save_run(fn, *e, true);
+                n > 0 && save_routine_[static_cast<size_t>(lowest)])
+                loss += 4 * (9 - lowest) - 1;
+        }
+        return gain > loss ? map : RegisterMap{};
+    }
+
     // Whether the carry clrc at item k leaves is read by nothing: the next
     // instruction that reads or writes a flag, with only moves before it
     // (no label, no read of the status register), is an rrc that becomes a
@@ -279,10 +400,13 @@ class Lowering {
     // Which routines pay: an exit of n slots takes 4n + 3 bytes inline and 3
     // as a jump, the chain from rL 4(9 - L) + 3; an entry of n slots 4n + 2
     // inline and 3 as a call, its routine 4n + 5.
-    void plan_shared_saves(const Module& m) {
+    void plan_shared_saves(const Module& m, const std::vector<RegisterMap>& maps = {}) {
         std::array<int, 16> exits{};
         std::array<int, 16> entries{};
-        for (const Function& fn : m.functions) {
+        for (size_t f = 0; f < m.functions.size(); ++f) {
+            const Function& fn = m.functions[f];
+            // (A function with its registers permuted saves its own.)
+            if (f < maps.size() && !maps[f].identity()) continue;
             for (size_t k = 0; k < fn.items.size(); ++k) {
                 if (const auto [lowest, n] = save_run(fn, k, false); n > 0) exits[lowest] += 1;
             }
@@ -309,6 +433,10 @@ class Lowering {
     // The entry or exit run at item k as a call or jump to the shared
     // routine; returns how many items it lowered (0: none).
     size_t shared_save_idiom(const Function& fn, size_t k) {
+        // The shared routines save and restore the places in their fixed
+        // order: a function whose registers are permuted among them saves
+        // and restores its own (both ends alike).
+        if (!map_.identity()) return 0;
         std::string code;
         auto [lowest, n] = save_run(fn, k, false);
         if (n > 0 && restore_from_ != 0 && lowest >= restore_from_) {
@@ -322,7 +450,7 @@ class Lowering {
         }
         for (size_t j = 0; j < n; ++j) {
             line("\t# " + fn.items[k + j].ins.text);
-            result_.forms[form_of(fn.items[k + j].ins)] += 1;
+            result_.forms[form_in(fn.items[k + j].ins, map_)] += 1;
         }
         line("\t" + code);
         bx_holds_ = 0;
@@ -331,7 +459,9 @@ class Lowering {
 
     // The routines plan_shared_saves chose, after the module's own code.
     void shared_saves() {
-        auto saved = [](int r) { return mapped(r) ? std::string("%") + reg_name(*mapped(r)) : slot_name(r); };
+        auto saved = [](int r) {
+            return lower8086::mapped(r) ? std::string("%") + reg_name(*lower8086::mapped(r)) : slot_name(r);
+        };
         if (restore_from_ != 0) {
             line("\t.section .text.__msp_restore,\"ax\",@progbits");
             for (int r = restore_from_; r <= 10; ++r) {
@@ -399,7 +529,7 @@ class Lowering {
         }
         for (size_t j = 0; j < n; ++j) {
             line("\t# " + at(j)->text);
-            result_.forms[form_of(*at(j))] += 1;
+            result_.forms[form_in(*at(j), map_)] += 1;
         }
         for (const std::string& l : code) line(l.ends_with(":") ? l : "\t" + l);
         bx_holds_ &= static_cast<uint16_t>(~(1U << x));
@@ -454,7 +584,7 @@ class Lowering {
         bx_holds_ = static_cast<uint16_t>((bx_holds_ & ~defs) | bx_after_);
         line("\t# " + ins.text);
         for (const std::string& c : code_) line(c.ends_with(":") ? c : "\t" + c);
-        result_.forms[form_of(ins)] += 1;
+        result_.forms[form_in(ins, map_)] += 1;
     }
 
     void dispatch(const Instruction* next, bool& wrap_flags) {
@@ -525,7 +655,7 @@ class Lowering {
     // The register or slot of an MSP430 register, as an operand text.
     std::string reg_text(int reg) const {
         if (auto m = mapped(reg)) return std::string("%") + reg_name(*m);
-        return slot_name(reg);
+        return slot(reg);
     }
 
     // A base register holding the value of MSP430 register reg.
@@ -558,7 +688,7 @@ class Lowering {
                 }
                 if (auto m = mapped(o.reg)) return Loc::in(*m);
                 l.kind = Loc::Kind::mem;
-                l.text = slot_name(o.reg);
+                l.text = slot(o.reg);
                 l.slot = o.reg;
                 return l;
             case Mode::immediate:
@@ -615,9 +745,9 @@ class Lowering {
             if (m) {
                 for (int k = 0; k < step; ++k) emit(std::string("incw %") + reg_name(*m));
             } else if (step == 1) {
-                emit("incw " + slot_name(o.reg));
+                emit("incw " + slot(o.reg));
             } else {
-                emit("addw $2, " + slot_name(o.reg));
+                emit("addw $2, " + slot(o.reg));
             }
             return;
         }
@@ -632,7 +762,7 @@ class Lowering {
             return;
         }
         emit("leaw " + std::to_string(step) + "(%" + reg_name(t) + "), %" + reg_name(t));
-        emit("movw %" + std::string(reg_name(t)) + ", " + slot_name(o.reg));
+        emit("movw %" + std::string(reg_name(t)) + ", " + slot(o.reg));
         if (t == R::bx) {
             bx_holds_ = static_cast<uint16_t>(1U << o.reg);
             bx_after_ |= static_cast<uint16_t>(1U << o.reg);
@@ -800,9 +930,9 @@ class Lowering {
             emit(std::string("xchgw %ax, %") + reg_name(*m));
         } else {
             take(true, false, false);
-            emit("movw " + slot_name(o.reg) + ", %bx");
+            emit("movw " + slot(o.reg) + ", %bx");
             emit("xchgb %bl, %bh");
-            emit("movw %bx, " + slot_name(o.reg));
+            emit("movw %bx, " + slot(o.reg));
             bx_after_ |= static_cast<uint16_t>(1U << o.reg);
         }
     }
@@ -841,7 +971,7 @@ class Lowering {
 
     // ----------------------------------------------------- two operands
     // A memory operand whose base must be copied into a temporary.
-    static bool needs_temp_base(const Operand& o) {
+    bool needs_temp_base(const Operand& o) const {
         if (!o.has_base() || o.reg == sp_reg) return false;
         const auto m = mapped(o.reg);
         return !(m && base_capable(*m));
@@ -913,7 +1043,7 @@ class Lowering {
             source_loaded = sl;
             sl = Loc::in(t);
         };
-        auto in_memory = [](const Operand& o) {
+        auto in_memory = [this](const Operand& o) {
             return o.is_memory() || (o.mode == Mode::reg && o.reg >= 4 && !mapped(o.reg));
         };
         if (s.is_reg(sr_reg)) {
@@ -1002,12 +1132,12 @@ class Lowering {
         // mov.b #k to a register: the whole word (or the byte alone where the
         // high byte is not read).
         if (op == Op::mov && b && s.mode == Mode::immediate && s.value && d.mode == Mode::reg) {
-            const std::string target = dm ? std::string("%") + reg_name(*dm) : slot_name(d.reg);
+            const std::string target = dm ? std::string("%") + reg_name(*dm) : slot(d.reg);
             if (high_live || (dm && !byte_capable(*dm))) {
                 emit("movw $" + sized_number(*s.value, true) + ", " + target);
             } else {
                 emit("movb $" + sized_number(*s.value, true) + ", " +
-                     (dm ? std::string("%") + reg_name(*dm, true) : slot_name(d.reg)));
+                     (dm ? std::string("%") + reg_name(*dm, true) : slot(d.reg)));
             }
             return true;
         }
@@ -1018,7 +1148,7 @@ class Lowering {
             if (dm && byte_capable(*dm)) {
                 emit(std::string("movb $0, %") + high_name(*dm));
             } else if (d_slot) {
-                emit("movb $0, " + slot_name(d.reg) + "+1");
+                emit("movb $0, " + slot(d.reg) + "+1");
             } else {
                 return false;
             }
@@ -1119,16 +1249,7 @@ class Lowering {
 
 }  // namespace
 
-std::string form_of(const Instruction& ins) {
-    std::string s = ins.mnemonic;
-    // The operands as written (an emulated mnemonic adds its own).
-    const size_t written = static_cast<size_t>(ins.written);
-    for (size_t k = ins.operands.size() - written; k < ins.operands.size(); ++k) {
-        s += k == ins.operands.size() - written ? " " : ", ";
-        s += operand_class(ins.operands[k]);
-    }
-    return s;
-}
+std::string form_of(const Instruction& ins) { return form_in(ins, RegisterMap{}); }
 
 LowerResult lower_module(const Module& module) {
     LowerResult r;

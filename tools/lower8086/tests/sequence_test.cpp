@@ -83,6 +83,13 @@ const SequenceCase sequences[] = {
     // rrc with the carry from bit (C = NOT Z).
     {"rrc_after_bit", "\tbit\t#1, r12\n\trrc\tr13\n\tret\n"},
     {"addc_after_and", "\tand\tr14, r12\n\taddc\t#0, r13\n\tret\n"},
+    // The most used saved registers (r7, r8) in DI and SI, r9 and r10 in
+    // their slots, across a call; each place restored at the exit.
+    {"permuted_saves",
+     "\tpush\tr10\n\tpush\tr9\n\tpush\tr8\n\tpush\tr7\n\tmov\tr12, r8\n\tmov\tr13, r7\n\tadd\tr8, r7\n"
+     "\tadd\tr7, r8\n\tadd\tr8, r7\n\tmov\tr8, r9\n\tmov\tr7, r10\n\tcall\t#__t_callee\n\tadd\tr7, r8\n"
+     "\tadd\tr9, r8\n\tadd\tr10, r7\n\tmov\tr8, r12\n\tmov\tr7, r13\n\tpop\tr7\n\tpop\tr8\n\tpop\tr9\n"
+     "\tpop\tr10\n\tret\n"},
     // Callee-saved registers through the shared routines: two entries and
     // three exits that save r6-r10 make both pay; a stack argument above the
     // saved words, the saved registers overwritten, each exit's result kept.
@@ -214,6 +221,12 @@ TEST_F(Sequences, UseTheShorterForms) {
     size_t bp = 0;
     for (size_t p = 0; (p = frame.find("movw %sp, %bp", p)) != std::string::npos; ++p) ++bp;
     EXPECT_EQ(bp, 2U) << frame;
+    // r7 and r8 in DI and SI: their slots only as the places of r9 and r10.
+    const std::string& permuted = find(*batch_, "permuted_saves").x86;
+    size_t slot_uses = 0;
+    for (size_t p = 0; (p = permuted.find("\tpushw __msp_r", p)) != std::string::npos; ++p) ++slot_uses;
+    EXPECT_EQ(slot_uses, 2U) << permuted;
+    EXPECT_NE(permuted.find("addw %di, %si"), std::string::npos) << permuted;
     // Entries and exits that save slots go through the shared routines.
     const std::string& saves = find(*batch_, "shared_saves").x86;
     size_t calls = 0;
