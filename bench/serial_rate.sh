@@ -14,7 +14,7 @@ trap 'rm -rf "$out"' EXIT
 
 g++ -std=c++20 -O2 -I"$SRC" -o "$out/serial_rate" "$SRC/bench/serial_rate.cpp" "$SRC/demo/demo_serial.cpp" \
     "$SRC/services/serial.cpp" "$SRC/services/keyboard.cpp" "$SRC/toolkit/window.cpp" "$SRC/toolkit/colours.cpp" \
-    "$SRC/toolkit/snapshot.cpp" "$SRC/platform/screen.cpp" "$SRC/platform/helpers.cpp" "$SRC"/platform/emu/*.cpp
+    "$SRC/toolkit/snapshot.cpp" "$SRC/toolkit/message_box.cpp" "$SRC/platform/screen.cpp" "$SRC/platform/helpers.cpp" "$SRC"/platform/emu/*.cpp
 echo "Serial receive on the emulated PC, $COUNT bytes a trial:"
 status=0
 "$out/serial_rate" "$COUNT" || status=$?

@@ -29,15 +29,17 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   list(APPEND dist_inputs ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/dist/PARK.LSM)
   set(dist_outputs ${CMAKE_BINARY_DIR}/dist/PARK.IMG ${CMAKE_BINARY_DIR}/dist/park.zip
                    ${CMAKE_BINARY_DIR}/dist/freedos/PARK.ZIP)
-  add_custom_command(
-    OUTPUT ${dist_outputs}
+  # Built afresh every time, not only when an input changed: an image that
+  # DOSBox mounted writable carries what was written onto it (PARKCON > LOG)
+  # and is newer than its inputs.
+  add_custom_target(dist
     COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR} -DBIN=${CMAKE_BINARY_DIR} -DPROGRAMS=${dist_programs}
             -DVERSION=${PROJECT_VERSION} -DMFORMAT=${DIST_MFORMAT} -DMCOPY=${DIST_MCOPY} -DZIP=${DIST_ZIP}
             -P ${CMAKE_SOURCE_DIR}/cmake/dist.cmake
+    BYPRODUCTS ${dist_outputs}
     DEPENDS ${dist_inputs} ${CMAKE_SOURCE_DIR}/cmake/dist.cmake ${CMAKE_SOURCE_DIR}/cmake/dos-text.cmake
     COMMENT "Packing dist/PARK.IMG, dist/park.zip and dist/freedos/PARK.ZIP"
     VERBATIM)
-  add_custom_target(dist DEPENDS ${dist_outputs})
   add_dependencies(dist ${dist_targets})
   return()
 endif()
@@ -66,10 +68,14 @@ foreach(f IN LISTS DIST_TEXTS)
   parkdisk_dos_text(${SRC}/dist/${f} ${files}/${f})
 endforeach()
 parkdisk_dos_text(${SRC}/LICENSE ${files}/LICENSE.TXT)
-# The FreeDOS package: the programs in BIN, the texts in DOC/PARK (the batch
-# examples call the programs by name, which the package's BIN on the PATH
-# answers), and the description its package managers read.
-foreach(f README.TXT ASK.BAT PARK.BAT LICENSE.TXT)
+# The FreeDOS package: the programs in BIN with the batch examples beside
+# them (they call the programs by name: run from BIN, or from anywhere with
+# BIN on the PATH), README.TXT and the licence in DOC/PARK, and the
+# description its package managers read.
+foreach(f ASK.BAT PARK.BAT)
+  file(COPY_FILE ${files}/${f} ${freedos}/BIN/${f})
+endforeach()
+foreach(f README.TXT LICENSE.TXT)
   file(COPY_FILE ${files}/${f} ${freedos}/DOC/PARK/${f})
 endforeach()
 configure_file(${SRC}/dist/PARK.LSM ${out}/freedos/PARK.LSM @ONLY)

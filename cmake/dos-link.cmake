@@ -9,19 +9,24 @@
 # less, which makes a large program smaller and a small one larger); other
 # options are ignored (the compiler's own link flags).
 #
-# 1. llvm-link-14 joins the bitcode into one module;
-# 2. opt-14 makes every symbol internal but program_main and those the
+# 1. llvm-link-19 joins the bitcode into one module;
+# 2. opt-19 makes every symbol internal but program_main and those the
 #    assembly objects refer to, drops what nothing reaches, and optimises the
 #    whole program for size;
-# 3. llvm-dis-14 writes it as text (OUTPUT.ll), dos-zext-guard.cmake keeps
+# 3. llvm-dis-19 writes it as text (OUTPUT.ll), dos-zext-guard.cmake keeps
 #    llc's instruction selection from dropping a byte's zero extension
-#    (OUTPUT.guarded.ll), and llc-14 turns it into MSP430 assembly
+#    (OUTPUT.guarded.ll), and llc-19 turns it into MSP430 assembly
 #    (OUTPUT.msp430.s);
 # 4. the lowering turns that into 8086 assembly (OUTPUT.8086.s);
 # 5. as assembles it, and ld links it with the assembly objects: a 32-bit ELF
 #    image at 0100h whose unused sections are dropped (the .COM file is cut
 #    from it afterwards).
 # The intermediate files stay next to OUTPUT for size reports and debugging.
+#
+# An OUTPUT that ends in .o makes a module of the runtime instead (the
+# floating-point helpers, cmake/dos.cmake): steps 1 to 4 without the
+# internalisation (every external routine stays), then as: an ELF object of
+# per-routine sections, lowered apart from the programs that link it.
 
 set(args)
 set(seen_separator OFF)
@@ -107,16 +112,28 @@ string(REGEX REPLACE "llvm-link([^/]*)$" "llvm-dis\\1" llvm_dis "${LLVM_LINK}")
 
 separate_arguments(lower UNIX_COMMAND "${LOWER}")
 set(base "${OUTPUT}")
+set(module OFF)
+if(OUTPUT MATCHES "\\.o$")
+  set(module ON)
+endif()
 run("llvm-link" ${LLVM_LINK} ${bitcode} -o ${base}.linked.bc)
-run("opt" ${OPT} "-passes=internalize,globaldce,default<${level}>" -internalize-public-api-list=${keep}
-    ${base}.linked.bc -o ${base}.bc)
-# llc's options for the smallest 8086 code (measured on the three programs:
-# PARKCON -38 bytes, PARKSCR -172, TKDEMO -926 against plain -O2): the basic
-# register allocator, which splits live ranges less and so writes fewer
-# copies through the memory-held registers; blocks in the order of the
-# source rather than placed for fall-through; common tails of 2 or more
-# instructions merged. tools/lower8086/tests/whole_tree.sh uses the same.
-set(llc_options -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2)
+if(module)
+  run("opt" ${OPT} "-passes=default<${level}>" ${base}.linked.bc -o ${base}.bc)
+else()
+  run("opt" ${OPT} "-passes=internalize,globaldce,default<${level}>" -internalize-public-api-list=${keep}
+      ${base}.linked.bc -o ${base}.bc)
+endif()
+# llc's options for the smallest 8086 code (measured on the three programs
+# with llc-19: PARKCON -44 bytes, PARKSCR -206, TKDEMO -834 against plain
+# -O2): the basic register allocator, which splits live ranges less and so
+# writes fewer copies through the memory-held registers; blocks in the order
+# of the source rather than placed for fall-through; common tails of 2 or
+# more instructions merged; no sinking of instructions into the blocks that
+# use them, no loop strength reduction (both leave more values live in
+# registers), and the selection DAG scheduled for register pressure.
+# tools/lower8086/tests/whole_tree.sh uses the same.
+set(llc_options -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2 -disable-machine-sink
+    -disable-lsr -pre-RA-sched=list-burr)
 run("llvm-dis" ${llvm_dis} ${base}.bc -o ${base}.ll)
 zext_guard(${base}.ll ${base}.guarded.ll)
 run("llc" ${LLC} -march=msp430 ${llc_options} --function-sections --data-sections ${base}.guarded.ll -o ${base}.msp430.s)
@@ -124,12 +141,20 @@ run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)
 # A section over 64 KiB (the text literals share one) first shows in as, as an
 # offset too large for a 16-bit field: the program cannot fit the segment,
 # and it gets the linker script's message.
-execute_process(COMMAND ${AS} --32 -o ${base}.8086.o ${base}.8086.s RESULT_VARIABLE status ERROR_VARIABLE as_errors)
+set(object ${base}.8086.o)
+if(module)
+  set(object ${OUTPUT})
+endif()
+execute_process(COMMAND ${AS} --32 -o ${object} ${base}.8086.s RESULT_VARIABLE status ERROR_VARIABLE as_errors)
 if(NOT status EQUAL 0 AND as_errors MATCHES "too large for field of 2 bytes")
   message(FATAL_ERROR "${OUTPUT}: code + data + BSS + 2 KiB stack exceed the 64 KiB segment "
                       "(a section of ${base}.8086.s is over 64 KiB)")
 elseif(NOT status EQUAL 0)
   message(FATAL_ERROR "${OUTPUT}: as failed (${status}):\n${as_errors}")
+endif()
+if(module)
+  file(REMOVE ${base}.linked.bc ${base}.ll)
+  return()
 endif()
 run("ld" ${LD} -m elf_i386 --oformat elf32-i386 -static --gc-sections --no-warn-rwx-segments --build-id=none
     ${ld_options} -o ${OUTPUT} ${base}.8086.o ${elf_objects})

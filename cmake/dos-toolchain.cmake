@@ -4,16 +4,16 @@
 #   cmake -DCMAKE_TOOLCHAIN_FILE=PREFIX/share/parkdisk/dos-toolchain.cmake \
 #         -DCMAKE_PREFIX_PATH=PREFIX ...
 #
-# The route (Debian packages clang, llvm-14 and binutils):
-# - each C++ source: clang++-14 for the MSP430, whose data layout is that of a
+# The route (Debian packages clang-19, llvm-19 and binutils):
+# - each C++ source: clang++-19 for the MSP430, whose data layout is that of a
 #   tiny-model 8086 program (16-bit int and pointers, 32-bit long,
 #   little-endian, 2-byte alignment), to LLVM bitcode (the object files and
 #   static libraries of this toolchain hold bitcode);
-# - each assembly source (.S): clang-14 for the i386 with GNU as, which the
+# - each assembly source (.S): clang-19 for the i386 with GNU as, which the
 #   source itself puts in 16-bit mode with the 8086's instruction set
 #   (.code16, .arch i8086);
-# - the link (dos-link.cmake next to this file): llvm-link-14 joins the
-#   bitcode, opt-14 optimises it as one program, llc-14 makes MSP430
+# - the link (dos-link.cmake next to this file): llvm-link-19 joins the
+#   bitcode, opt-19 optimises it as one program, llc-19 makes MSP430
 #   assembly, the lowering (PARKDISK_LOWER8086) turns it into 8086 assembly,
 #   as and ld link it with the assembly objects at 0100h; parkdisk_add_program
 #   then checks the code (dos-8086-check.cmake) and cuts the .COM file.
@@ -21,13 +21,13 @@ set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i8086)
 set(PC_TARGET_DOS ON)
 
-find_program(PARKDISK_DOS_CLANG NAMES clang-14 REQUIRED)
-find_program(PARKDISK_DOS_CLANGXX NAMES clang++-14 REQUIRED)
-find_program(PARKDISK_DOS_LLVM_AR NAMES llvm-ar-14 REQUIRED)
-find_program(PARKDISK_DOS_LLVM_RANLIB NAMES llvm-ranlib-14 REQUIRED)
-find_program(PARKDISK_DOS_LLVM_LINK NAMES llvm-link-14 REQUIRED)
-find_program(PARKDISK_DOS_OPT NAMES opt-14 REQUIRED)
-find_program(PARKDISK_DOS_LLC NAMES llc-14 REQUIRED)
+find_program(PARKDISK_DOS_CLANG NAMES clang-19 REQUIRED)
+find_program(PARKDISK_DOS_CLANGXX NAMES clang++-19 REQUIRED)
+find_program(PARKDISK_DOS_LLVM_AR NAMES llvm-ar-19 REQUIRED)
+find_program(PARKDISK_DOS_LLVM_RANLIB NAMES llvm-ranlib-19 REQUIRED)
+find_program(PARKDISK_DOS_LLVM_LINK NAMES llvm-link-19 REQUIRED)
+find_program(PARKDISK_DOS_OPT NAMES opt-19 REQUIRED)
+find_program(PARKDISK_DOS_LLC NAMES llc-19 REQUIRED)
 find_program(PARKDISK_DOS_AS NAMES as REQUIRED)
 find_program(PARKDISK_DOS_LD NAMES ld.bfd ld REQUIRED)
 find_program(PARKDISK_DOS_NM NAMES nm REQUIRED)

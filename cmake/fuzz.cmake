@@ -19,10 +19,10 @@ target_compile_options(parkdisk_emu PRIVATE ${FUZZ_COVERAGE} -fno-sanitize-cover
 
 # The harness and the host code that needs no terminal (the option parser
 # and what it calls): every host source but the program entry and the files
-# that use the terminal library.
+# that use the terminal library or the terminal guard.
 file(GLOB FUZZ_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
 foreach(source IN LISTS FUZZ_HOST_SOURCES)
-  file(STRINGS ${source} uses_terminal REGEX "curses")
+  file(STRINGS ${source} uses_terminal REGEX "curses|terminal_guard\\.h")
   if(uses_terminal OR source MATCHES "/run\\.cpp$")
     list(REMOVE_ITEM FUZZ_HOST_SOURCES ${source})
   endif()

@@ -2,7 +2,8 @@
 #   include/parkdisk/        the headers, by the paths the sources use
 #                            (platform/pc.h, toolkit/message_box.h, ...)
 #   lib/parkdisk/dos/        the toolkit (LLVM bitcode) and the DOS runtime
-#                            for DOS, the .COM linker script
+#                            for DOS, the .COM linker script, the
+#                            floating-point helpers (dos_float.o)
 #   lib/parkdisk/lower8086   the lowering of the DOS build, a host program
 #   include/parkdisk/dos/    the C++ headers the 16-bit compiler needs
 #   lib/parkdisk/linux/      the toolkit, the emulated PC and the Linux runtime
@@ -39,7 +40,7 @@ install(FILES cmake/parkdisk-config.cmake ${CMAKE_BINARY_DIR}/parkdisk-config-ve
 install(FILES cmake/dos-toolchain.cmake cmake/dos-link.cmake cmake/dos-zext-guard.cmake DESTINATION share/parkdisk COMPONENT development)
 
 if(PC_TARGET_DOS)
-  install(FILES ${DOS_LINKER_SCRIPT} DESTINATION lib/parkdisk/dos COMPONENT development)
+  install(FILES ${DOS_LINKER_SCRIPT} ${DOS_FLOAT_OBJECT} DESTINATION lib/parkdisk/dos COMPONENT development)
   install(DIRECTORY platform/dos/include/ DESTINATION include/parkdisk/dos COMPONENT development)
   # The lowering this build used, as the installed toolchain's: a program
   # (the command given without arguments).

@@ -37,6 +37,11 @@ target_link_libraries(parkdisk_linux_runtime PUBLIC parkdisk_toolkit parkdisk_em
 # An installed sanitizer build links its users with the sanitizer runtimes.
 if(SANITIZE)
   target_link_options(parkdisk_linux_runtime INTERFACE "$<INSTALL_INTERFACE:${SANITIZER_FLAGS}>")
+else()
+  # The programs of a build without sanitizers carry the C++ runtime and
+  # libgcc: half of a start-up would otherwise go to resolving their
+  # symbols.
+  target_link_options(parkdisk_linux_runtime INTERFACE "$<BUILD_INTERFACE:-static-libstdc++;-static-libgcc>")
 endif()
 # The LeakSanitizer suppressions of platform/host/lsan.supp (the terminal
 # library's memory), built into the program entry.
@@ -47,6 +52,10 @@ list(JOIN lsan_suppressions "\\n" lsan_suppressions)
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/host/run.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              "PARKDISK_LSAN_SUPPRESSIONS=\"${lsan_suppressions}\\n\"")
 
+# The DOS build whose .COM files and development files the Debian packages
+# carry, and which the tests run.
+set(DOS_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "Where the DOS build put the .COM files")
+
 if(NOT PARKDISK_TESTS)
   return()
 endif()
@@ -54,7 +63,9 @@ endif()
 find_package(GTest REQUIRED)
 enable_testing()
 file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
-add_executable(unit_tests ${UNIT_SOURCES})
+# The DOS build's floating-point arithmetic is portable C++: tested here
+# against the host's (test_soft_float.cpp).
+add_executable(unit_tests ${UNIT_SOURCES} ${CMAKE_SOURCE_DIR}/platform/dos/soft_float.cpp)
 target_link_libraries(unit_tests PRIVATE park_code demo_code parkdisk_linux_runtime parkdisk_warnings
                                          PNG::PNG ZLIB::ZLIB GTest::gtest GTest::gtest_main)
 include(GoogleTest)
@@ -66,7 +77,6 @@ gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 # in CI (CI=true when configured), where it is a failure as every other
 # status is (tests/common.sh fails such a script there itself as well).
 # SCRIPT_TEST_PROPERTIES_<kind> adds test properties for one kind.
-set(DOS_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "Where the DOS build put the .COM files")
 # The package tests build a release tree of their own: alone (which also
 # keeps them from sharing it at once), so that their load does not slow the
 # terminal tests past their deadlines.
@@ -76,7 +86,7 @@ if("$ENV{CI}" STREQUAL "true")
 else()
   set(SCRIPT_TEST_SKIP SKIP_RETURN_CODE 77)
 endif()
-foreach(kind e2e dosbox tmux firmware package freedos int16)
+foreach(kind e2e dosbox tmux firmware mame package freedos int16)
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${kind}/test_*.sh)
   foreach(script IN LISTS scripts)
     get_filename_component(test_name ${script} NAME_WE)

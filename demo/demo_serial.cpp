@@ -12,8 +12,7 @@
 
 namespace {
 
-constexpr uint16_t ier = 1, iir = 2, lcr = 3, mcr = 4, lsr = 5, msr = 6;
-constexpr uint16_t pic_mask_port = 0x21;
+using uart::interrupt_enable, uart::interrupt_id, uart::line_control, uart::modem_control, uart::line_status;
 constexpr int16_t terminal_width = 67;
 constexpr int16_t ready_mark = '>';
 
@@ -48,66 +47,65 @@ bool serial_open(int16_t which, uint32_t bits_per_second) {
     saved.selector = serial_port;
     serial_port = which == 1 ? 1 : 2;
     saved.base = serial_base();
-    saved.vector_number = which == 1 ? 0x0C : 0x0B;
-    saved.mask_bit = which == 1 ? 0x10 : 0x08;
+    saved.vector_number = which == 1 ? uart::com1_vector : uart::com2_vector;
+    saved.mask_bit = which == 1 ? uart::com1_mask_bit : uart::com2_mask_bit;
     saved.vector = pc::get_interrupt_vector(saved.vector_number);
     // The divisor latch off first: with it selected, port 1 is the
     // divisor's high byte, not the interrupt enable register. Then the
     // interrupts of whoever used the port before off, before anything else
     // changes: receive interrupts only from here, which the driver alone
     // tells apart.
-    saved.lcr = pc::port_in(port(lcr));
-    pc::port_out(port(lcr), static_cast<uint8_t>(saved.lcr & 0x7F));
-    saved.ier = pc::port_in(port(ier));
-    pc::port_out(port(ier), 0);
-    saved.mcr = pc::port_in(port(mcr));
-    pc::port_out(port(lcr), static_cast<uint8_t>(saved.lcr | 0x80));
-    saved.divisor_low = pc::port_in(port(0));
-    saved.divisor_high = pc::port_in(port(ier));
-    saved.mask = pc::port_in(pic_mask_port);
+    saved.lcr = pc::port_in(port(line_control));
+    pc::port_out(port(line_control), static_cast<uint8_t>(saved.lcr & ~uart::lcr_dlab));
+    saved.ier = pc::port_in(port(interrupt_enable));
+    pc::port_out(port(interrupt_enable), 0);
+    saved.mcr = pc::port_in(port(modem_control));
+    pc::port_out(port(line_control), static_cast<uint8_t>(saved.lcr | uart::lcr_dlab));
+    saved.divisor_low = pc::port_in(port(uart::divisor_low));
+    saved.divisor_high = pc::port_in(port(uart::divisor_high));
+    saved.mask = pc::port_in(pic::mask);
     saved.open = true;  // from here serial_close puts everything back
 
     if (bits_per_second < 2) bits_per_second = 2;
-    if (bits_per_second > 115200) bits_per_second = 115200;
-    const auto divisor = static_cast<uint16_t>(115200U / bits_per_second);
-    pc::port_out(port(lcr), 0x80);
-    pc::port_out(port(0), static_cast<uint8_t>(divisor & 0xFF));
-    pc::port_out(port(ier), static_cast<uint8_t>(divisor >> 8));
-    pc::port_out(port(lcr), 0x03);  // 8 data bits, no parity, 1 stop bit
-    pc::port_out(port(iir), 0x00);  // no FIFO: one byte per interrupt
-    pc::port_in(port(lsr));         // clear what is pending
-    pc::port_in(port(msr));
-    pc::port_in(port(0));
-    pc::port_in(port(iir));
+    if (bits_per_second > uart::clock_bits_per_second) bits_per_second = uart::clock_bits_per_second;
+    const auto divisor = static_cast<uint16_t>(uart::clock_bits_per_second / bits_per_second);
+    pc::port_out(port(line_control), uart::lcr_dlab);
+    pc::port_out(port(uart::divisor_low), static_cast<uint8_t>(divisor & 0xFF));
+    pc::port_out(port(uart::divisor_high), static_cast<uint8_t>(divisor >> 8));
+    pc::port_out(port(line_control), uart::lcr_8n1);
+    pc::port_out(port(uart::fifo_control), 0x00);  // no FIFO: one byte per interrupt
+    pc::port_in(port(line_status));                // clear what is pending
+    pc::port_in(port(uart::modem_status));
+    pc::port_in(port(uart::data));
+    pc::port_in(port(interrupt_id));
     serial_head = 0;
     serial_tail = 0;
     if (!pc::set_interrupt_routine(saved.vector_number, serial_receive_isr)) {
         serial_close();  // every entry taken: the port as it was
         return false;
     }
-    pc::port_out(port(ier), 0x01);
-    pc::port_out(pic_mask_port, static_cast<uint8_t>(pc::port_in(pic_mask_port) & ~saved.mask_bit));
+    pc::port_out(port(interrupt_enable), uart::ier_received);
+    pc::port_out(pic::mask, static_cast<uint8_t>(pc::port_in(pic::mask) & ~saved.mask_bit));
     // Last, DTR and RTS tell the far end that the port is ready, and OUT2
     // lets the interrupt through.
-    pc::port_out(port(mcr), 0x0B);
+    pc::port_out(port(modem_control), uart::mcr_dtr | uart::mcr_rts | uart::mcr_out2);
     return true;
 }
 
 void serial_close() {
     if (!saved.open) return;
-    pc::port_out(port(ier), 0);
+    pc::port_out(port(interrupt_enable), 0);
     // The line's mask bit as it was; the others as they are now.
-    const uint8_t mask = pc::port_in(pic_mask_port);
-    pc::port_out(pic_mask_port,
-                 static_cast<uint8_t>((mask & ~saved.mask_bit) | (saved.mask & saved.mask_bit)));
+    const uint8_t mask = pc::port_in(pic::mask);
+    pc::port_out(pic::mask, static_cast<uint8_t>((mask & ~saved.mask_bit) | (saved.mask & saved.mask_bit)));
     pc::set_interrupt_vector(saved.vector_number, saved.vector);
-    pc::port_out(port(lcr), 0x80);
-    pc::port_out(port(0), saved.divisor_low);
-    pc::port_out(port(ier), saved.divisor_high);
-    pc::port_out(port(lcr), static_cast<uint8_t>(saved.lcr & 0x7F));
-    pc::port_out(port(mcr), saved.mcr);
-    pc::port_out(port(ier), saved.ier);
-    pc::port_out(port(lcr), saved.lcr);  // the divisor latch too, if it was selected
+    pc::port_out(port(line_control), uart::lcr_dlab);
+    pc::port_out(port(uart::divisor_low), saved.divisor_low);
+    pc::port_out(port(uart::divisor_high), saved.divisor_high);
+    pc::port_out(port(line_control), static_cast<uint8_t>(saved.lcr & ~uart::lcr_dlab));
+    pc::port_out(port(modem_control), saved.mcr);
+    pc::port_out(port(interrupt_enable), saved.ier);
+    pc::port_out(port(line_control), saved.lcr);  // the divisor latch too, if it was selected
     serial_port = saved.selector;
     saved.open = false;
 }
@@ -137,7 +135,7 @@ int32_t serial_echo(int16_t which, uint32_t bits_per_second, uint16_t count) {
     // Let the last bytes leave: the transmitter empties, and the line that
     // carries them on gets a few timer ticks.
     const uint32_t start = read_tick_count();
-    while ((pc::port_in(port(lsr)) & 0x40) == 0 && ticks_from(start) < 18) {
+    while ((pc::port_in(port(line_status)) & uart::lsr_transmitter_empty) == 0 && ticks_from(start) < 18) {
     }
     while (ticks_from(start) < 5) {
     }

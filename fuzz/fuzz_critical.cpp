@@ -37,10 +37,8 @@ std::string registers(const RegisterBlock& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    fuzz::Pc pc(fuzz::machine_config(in));
+    fuzz::ToolkitPc pc(in);
     emu::Machine& m = pc.m();
-    detect_display();
-    read_cursor_shape();
     pc::set_critical_error_handler(critical_error_handler);
     scr_set_text_colour(fuzz::small_int16(in, 0, 31));
     scr_out_text(in.ConsumeRandomLengthString(300).c_str());

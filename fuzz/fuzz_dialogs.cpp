@@ -51,10 +51,8 @@ bool return_key(int16_t key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    fuzz::Pc pc(fuzz::machine_config(in));
+    fuzz::ToolkitPc pc(in);
     emu::Machine& m = pc.m();
-    detect_display();
-    read_cursor_shape();
 
     // Something on the screen, and the caller's window, position and colours.
     scr_set_text_colour(fuzz::small_int16(in, 0, 31));

@@ -105,10 +105,8 @@ std::string keys_from(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    fuzz::Pc pc(fuzz::machine_config(in));
+    fuzz::ToolkitPc pc(in);
     emu::Machine& m = pc.m();
-    detect_display();
-    read_cursor_shape();
 
     const bool field = in.ConsumeBool();
     Model model;

@@ -119,9 +119,7 @@ void entry(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    fuzz::Pc pc(fuzz::machine_config(in));
-    detect_display();
-    read_cursor_shape();
+    fuzz::ToolkitPc pc(in);
     scr_out_text(in.ConsumeRandomLengthString(100).c_str());
     if (in.ConsumeBool()) {
         scr_set_text_window(fuzz::small_int16(in, 1, 25), fuzz::small_int16(in, 1, 80),

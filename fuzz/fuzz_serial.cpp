@@ -15,6 +15,7 @@
 #include "fuzz/support.h"
 #include "platform/pc.h"
 #include "services/serial.h"
+#include "tests/serial_open.h"
 
 #include <algorithm>
 #include <array>
@@ -24,27 +25,9 @@
 
 namespace {
 
-struct Port {
-    int com;
-    uint16_t base;
-    uint8_t vector;
-    uint8_t mask_bit;
-};
-constexpr Port com1{1, 0x3F8, 0x0C, 0x10};
-constexpr Port com2{2, 0x2F8, 0x0B, 0x08};
+using serial_line::Port;
 
-// 9600 8N1, receive interrupts only, OUT2, the routine on the port's vector,
-// the line unmasked at the interrupt controller.
-void open(const Port& p) {
-    pc::port_out(static_cast<uint16_t>(p.base + 3), 0x80);
-    pc::port_out(p.base, 12);
-    pc::port_out(static_cast<uint16_t>(p.base + 1), 0);
-    pc::port_out(static_cast<uint16_t>(p.base + 3), 0x03);
-    pc::port_out(static_cast<uint16_t>(p.base + 1), 0x01);
-    pc::port_out(static_cast<uint16_t>(p.base + 4), 0x0B);
-    fuzz::check(pc::set_interrupt_routine(p.vector, serial_receive_isr), "the interrupt routine was refused");
-    pc::port_out(0x21, static_cast<uint8_t>(pc::port_in(0x21) & ~p.mask_bit));
-}
+void install(const Port& p) { fuzz::check(serial_line::open(p), "the interrupt routine was refused"); }
 
 void check_indices(const char* when) {
     fuzz::check(serial_head < serial_ring_size && serial_tail < serial_ring_size, [&] {
@@ -275,9 +258,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The selector: 1 is COM1, every other value COM2.
     constexpr int16_t selectors[] = {1, 0, 2, -1, 32767};
     serial_port = selectors[in.ConsumeIntegralInRange<size_t>(0, 4)];
-    const Port& port = serial_port == 1 ? com1 : com2;
+    const Port& port = serial_port == 1 ? serial_line::com1 : serial_line::com2;
     std::memset(serial_ring, 0xEE, sizeof serial_ring);  // stale slots would show
-    open(port);
+    install(port);
     if ((data[0] & 1U) == 0)
         single_bytes(pc, port, in);
     else

@@ -82,7 +82,7 @@ Pc::Pc(emu::Config config) : machine_(reset_machine(std::move(config))), attache
 Pc::~Pc() { machine_.reset(); }
 
 void Pc::keep_as_start() {
-    const std::vector<uint8_t>& now = std::as_const(machine_).memory();
+    const emu::ZeroPageBytes& now = std::as_const(machine_).memory();
     for (uint32_t page = 0; page < emu::Machine::page_count; ++page) {
         const bool written = machine_.page_written(page);
         if (!written && !start_pages[page]) continue;  // zero in both
@@ -96,7 +96,7 @@ void Pc::keep_as_start() {
 // at the start.
 void Pc::check_memory() {
     const std::bitset<256>& vector_set = machine_.vectors_set;
-    const std::vector<uint8_t>& now = std::as_const(machine_).memory();
+    const emu::ZeroPageBytes& now = std::as_const(machine_).memory();
     constexpr uint32_t page = emu::Machine::page_size;
     for (uint32_t p = 0; p < emu::Machine::page_count; ++p) {
         const uint32_t begin = p * page;

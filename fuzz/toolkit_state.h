@@ -2,6 +2,7 @@
 // state (which fuzz::Pc puts back to what it is at load).
 #pragma once
 
+#include "fuzz/support.h"
 #include "platform/screen.h"
 #include "toolkit/colours.h"
 #include "toolkit/line_editor.h"
@@ -11,6 +12,17 @@
 #include <cstring>
 
 namespace fuzz {
+
+// A fresh emulated PC of a display kind drawn from the input, set up as a
+// toolkit program is before its first window: the display detected and the
+// cursor shape read.
+class ToolkitPc : public Pc {
+  public:
+    explicit ToolkitPc(FuzzedDataProvider& in) : Pc(machine_config(in)) {
+        detect_display();
+        read_cursor_shape();
+    }
+};
 
 // The text page the toolkit's snapshots cover, as it is now.
 inline std::vector<uint8_t> text_page(const emu::Machine& m) {

@@ -1,6 +1,7 @@
 #include "platform/helpers.h"
 
 #include "platform/pc.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ uint16_t format_text(char* buffer, uint16_t size, const char* format, ...) {
 uint8_t to_upper(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32U) : ch; }
 
 void console_put(uint8_t ch) {
+    scr_place_cursor();
     RegisterBlock r{};
     r.set_ah(0x06);
     r.set_dl(ch);
@@ -112,6 +114,7 @@ uint16_t text_length(const char* text) {
 void write_text_to(uint16_t handle, const char* text) {
     // Runs of ordinary characters go out in one call; each "\n" as CR LF.
     if (text == nullptr) return;
+    scr_place_cursor();
     const char* run = text;
     for (const char* p = text;; ++p) {
         if (*p == '\n' || *p == '\0') {

@@ -92,7 +92,8 @@ void write_text(const char* text);
 // The same to a DOS file handle.
 void write_text_to(uint16_t handle, const char* text);
 // Writes text to standard output as it stands: the text carries its own
-// CR LF line ends.
+// CR LF line ends. For output before or without the text screen services:
+// unlike write_text, it leaves the hardware cursor where it is.
 void write_raw(const char* text);
 
 // The BIOS timer tick count at 0040:006Ch (about 18.2 a second since

@@ -102,11 +102,23 @@ uint16_t peek_word(uint16_t segment, uint16_t offset) PC_LAYER_NAME(pc_peek_word
 void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) PC_LAYER_NAME(pc_poke_byte);
 void poke_word(uint16_t segment, uint16_t offset, uint16_t value) PC_LAYER_NAME(pc_poke_word);
 
-// Block copies between the program's own data and memory outside it.
+// Block copies between the program's own data and memory outside it, a
+// word at a time (the odd byte last): a block that starts at an odd offset
+// must not run past the end of its segment (a 386 stops with a fault on the
+// word at FFFFh).
 void copy_from_far(void* destination, uint16_t segment, uint16_t offset, uint16_t count)
     PC_LAYER_NAME(pc_copy_from_far);
 void copy_to_far(uint16_t segment, uint16_t offset, const void* source, uint16_t count)
     PC_LAYER_NAME(pc_copy_to_far);
+
+// Video memory a row at a time, each in one string instruction rather than
+// one call a cell. fill_far writes count copies of the word value from
+// segment:offset upwards; put_text_far writes count characters of text as
+// cells (character, then attribute). offset is even, and the words stay
+// inside the segment.
+void fill_far(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) PC_LAYER_NAME(pc_fill_far);
+void put_text_far(uint16_t segment, uint16_t offset, const char* text, uint16_t count, uint8_t attribute)
+    PC_LAYER_NAME(pc_put_text_far);
 
 // I/O ports.
 uint8_t port_in(uint16_t port) PC_LAYER_NAME(pc_port_in);
@@ -128,9 +140,13 @@ void set_interrupt_vector(uint8_t number, FarPointer vector) PC_LAYER_NAME(pc_se
 
 // Installs routine as the handler of vector number (DOS function 25h). The
 // vector points to an entry the PC layer supplies: it saves every register,
-// sets the program's data segment and a stack of its own, calls routine,
-// restores the registers and returns from the interrupt. The routine starts
-// with interrupts disabled, as the processor enters it, and may enable them.
+// sets the program's data segment, calls routine, restores the registers
+// and returns from the interrupt. The routine runs on the interrupted stack
+// when that is the program's own (the program was running, or another
+// routine that enabled interrupts), and on a private stack when the
+// interrupt came while DOS or the firmware ran on a stack of its own. The
+// routine starts with interrupts disabled, as the processor enters it, and
+// may enable them; an interrupt it lets in then nests on the same stack.
 //
 // There are interrupt_routine_slots entries, one per routine for the whole
 // run: installing a routine again (on any vector) reuses its entry, and an
@@ -196,17 +212,25 @@ inline constexpr uint8_t longest_command_tail = 254;
 }  // namespace pc
 
 // A program's entry. Each program's entry file says PC_PROGRAM(function,
-// name, help): on DOS the start-up code calls the function and ends the
-// program with its result; on Linux a host main sets up the emulated PC from
-// the command line, then does the same. help, which may be left out, is the
-// program's own part of the Linux --help text: its usage line, what it does,
-// its arguments. After it, a program may name where the Linux terminal shows
-// its screen (host::TerminalScreen, normal when left out). The DOS build
-// leaves both out.
+// name, help): on DOS the start-up code calls the function, puts the
+// hardware cursor where the text screen services have it (scr_place_cursor
+// in platform/screen.h) and ends the program with its result; on Linux a
+// host main sets up the emulated PC from the command line, then does the
+// same. help, which may be left out, is the program's own part of the Linux
+// --help text: its usage line, what it does, its arguments. After it, a
+// program may name where the Linux terminal shows its screen
+// (host::TerminalScreen, normal when left out), and then give its own
+// --version text (this project's name, version and copyright when left
+// out). The DOS build leaves them all out.
 using ProgramEntry = int (*)();
 #if defined(PC_TARGET_DOS)
-#define PC_PROGRAM(entry, name, ...) \
-    extern "C" int program_main() { return (entry)(); }
+#include "platform/screen.h"  // scr_place_cursor
+#define PC_PROGRAM(entry, name, ...)  \
+    extern "C" int program_main() {   \
+        const int status = (entry)(); \
+        scr_place_cursor();           \
+        return status;                \
+    }
 #else
 namespace host {
 // normal: the screen is drawn on the terminal's normal screen and its last
@@ -215,7 +239,7 @@ namespace host {
 // of shell scripts do.
 enum class TerminalScreen : unsigned char { normal, alternate };
 int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help = nullptr,
-                TerminalScreen screen = TerminalScreen::normal);
+                TerminalScreen screen = TerminalScreen::normal, const char* version = nullptr);
 }  // namespace host
 #define PC_PROGRAM(entry, name, ...)                                                     \
     int main(int argc, char** argv) {                                                    \

@@ -22,6 +22,10 @@ uint16_t video_segment = pc::colour_text_segment;
 Window window;
 int16_t cursor_row = 1;  // screen coordinates, always inside the window
 int16_t cursor_column = 1;
+// The hardware cursor lags behind: it goes where the services have the
+// cursor only when the program waits for a key, writes through DOS or ends
+// (scr_place_cursor), not after every write. True while it lags.
+bool cursor_pending = false;
 bool wrap = true;
 int16_t text_colour = 7;
 int32_t back_colour = 0;
@@ -45,13 +49,16 @@ void start() {
     cursor_column = clamp(static_cast<int16_t>(r.dl() + 1), 1, screen_columns);
 }
 
+// The firmware call that sets the cursor, kept between calls: page 0 (BX)
+// stays zero; the registers come back into a block of their own.
+RegisterBlock cursor_call;
+RegisterBlock cursor_reply;
+
 void move_hardware_cursor() {
-    RegisterBlock r{};
-    r.set_ah(0x02);
-    r.set_bh(0);
-    r.set_dh(static_cast<uint8_t>(cursor_row - 1));
-    r.set_dl(static_cast<uint8_t>(cursor_column - 1));
-    video(r);
+    cursor_pending = false;
+    cursor_call.ax = 0x0200;
+    cursor_call.dx = static_cast<uint16_t>((cursor_row - 1) * 256 + (cursor_column - 1));
+    pc::firmware_interrupt(int_video, cursor_call, cursor_reply);
 }
 
 uint8_t attribute() {
@@ -74,8 +81,8 @@ uint16_t cell_offset(int16_t row, int16_t column) {
 }
 
 void fill_row(int16_t row, int16_t left, int16_t right, uint8_t attr) {
-    for (int16_t c = left; c <= right; ++c)
-        pc::poke_word(video_segment, cell_offset(row, c), cell(' ', attr));
+    pc::fill_far(video_segment, cell_offset(row, left), cell(' ', attr),
+                 static_cast<uint16_t>(right - left + 1));
 }
 
 // Moves the window's rows up one and blanks its last row.
@@ -95,6 +102,9 @@ void scr_restart() {
     video_segment = pc::colour_text_segment;
     cursor_row = 1;
     cursor_column = 1;
+    cursor_pending = false;
+    cursor_call = RegisterBlock{};
+    cursor_reply = RegisterBlock{};
     window = Window{};
     wrap = true;
     text_colour = 7;
@@ -198,7 +208,7 @@ void scr_set_text_window(int16_t top, int16_t left, int16_t bottom, int16_t righ
     window.right = clamp(right, 1, screen_columns);
     cursor_row = window.top;
     cursor_column = window.left;
-    move_hardware_cursor();
+    cursor_pending = true;
 }
 
 void scr_set_text_position(int16_t row, int16_t column) {
@@ -207,7 +217,7 @@ void scr_set_text_position(int16_t row, int16_t column) {
     const int16_t width = static_cast<int16_t>(window.right - window.left + 1);
     cursor_row = static_cast<int16_t>(window.top + clamp(row, 1, height) - 1);
     cursor_column = static_cast<int16_t>(window.left + clamp(column, 1, width) - 1);
-    move_hardware_cursor();
+    cursor_pending = true;
 }
 
 TextPosition scr_get_text_position() {
@@ -219,27 +229,35 @@ TextPosition scr_get_text_position() {
 void scr_out_text(const char* text) {
     start();
     if (text == nullptr) return;
+    cursor_pending = true;
     const uint8_t attr = attribute();
-    // With wrapping off, the cursor may stand one past the right edge; what
-    // follows there is dropped.
-    bool past_edge = false;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (past_edge) continue;
-        pc::poke_word(video_segment, cell_offset(cursor_row, cursor_column),
-                      cell(static_cast<uint8_t>(*p), attr));
-        if (cursor_column < window.right) {
+    // A run at a time: the characters up to the window's right edge go out
+    // in one call.
+    while (*text != '\0') {
+        const auto room = static_cast<uint16_t>(window.right - cursor_column + 1);
+        uint16_t n = 0;
+        while (n < room && text[n] != '\0') ++n;
+        pc::put_text_far(video_segment, cell_offset(cursor_row, cursor_column), text, n, attr);
+        text += n;
+        // On the last one written (n is at most 80).
+        cursor_column = static_cast<int16_t>(cursor_column + static_cast<int16_t>(n) - 1);
+        if (n < room) {
             ++cursor_column;
-        } else if (!wrap) {
-            past_edge = true;
-        } else {
-            cursor_column = window.left;
-            if (cursor_row < window.bottom)
-                ++cursor_row;
-            else
-                scroll_up();
+            return;
         }
+        // At the right edge. With wrapping off the cursor stays there and
+        // what follows is dropped.
+        if (!wrap) return;
+        cursor_column = window.left;
+        if (cursor_row < window.bottom)
+            ++cursor_row;
+        else
+            scroll_up();
     }
-    move_hardware_cursor();
+}
+
+void scr_place_cursor() {
+    if (cursor_pending) move_hardware_cursor();
 }
 
 void scr_set_wrap(int16_t on) {
@@ -272,7 +290,7 @@ void scr_clear(int16_t mode) {
         fill_row(row, window.left, window.right, attr);
     cursor_row = window.top;
     cursor_column = window.left;
-    move_hardware_cursor();
+    cursor_pending = true;
 }
 
 void scr_remap_palette(int16_t index, int32_t colour) {
@@ -326,6 +344,7 @@ void scr_set_video_mode(int16_t mode) {
     cursor_row = 1;
     cursor_column = 1;
     // A mode set homes the cursor, but a BIOS that refuses the mode (a CGA
-    // asked for 7) leaves it where it was: bring it to the services' place.
-    if (pc::peek_byte(0x0040, 0x0050) != 0 || pc::peek_byte(0x0040, 0x0051) != 0) move_hardware_cursor();
+    // asked for 7) leaves it where it was: it is to come to the services'
+    // place.
+    cursor_pending = pc::peek_word(0x0040, 0x0050) != 0;  // column, row of page 0
 }

@@ -48,6 +48,12 @@ void scr_set_text_position(int16_t row, int16_t column);
 TextPosition scr_get_text_position();
 // Writes at the cursor in the current colours and moves the cursor past it.
 void scr_out_text(const char* text);
+// The calls above move the services' cursor; the hardware cursor follows
+// only here, in one firmware call, when it lags behind. The program's end,
+// its waits for a key and its output through DOS (which the console writes
+// at the hardware cursor) call it first, so that the firmware has the cursor
+// where the services do whenever anyone can see it.
+void scr_place_cursor();
 void scr_set_wrap(int16_t on);
 void scr_set_text_colour(int16_t colour);
 int16_t scr_get_text_colour();

@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh run|test
+# Installs the Debian packages a task needs, when missing.
+# Usage: scripts/install-deps.sh run|screenshots|dos|deb|test
+#   run          build and run the Linux programs (scripts/run.sh)
+#   screenshots  the same, and the font of their pictures (scripts/screenshots.sh)
+#   dos          build the DOS .COM programs and their packages (the dos preset, dist)
+#   deb          build the Debian package (the DOS build, the Linux build, cpack)
+#   test         everything scripts/test.sh builds and runs
 set -euo pipefail
 
-run_packages=(g++ make cmake pkg-config libncurses-dev libgtest-dev ncurses-base libpng-dev zlib1g-dev console-data)
-# The DOS build: clang's 16-bit back end, LLVM's linker, optimiser and code
-# generator, GNU as and ld (cmake/dos-toolchain.cmake).
-run_packages+=(clang llvm-14 binutils)
-test_packages=("${run_packages[@]}" dosbox tmux libclang-rt-14-dev python3 procps
-  qemu-system-x86 seabios bochs bochsbios vgabios bochs-term nasm mtools dosfstools syslinux syslinux-common zip unzip)
-
-test_packages+=(libunicorn-dev llvm-14)  # the form table of tools/lower8086 (Unicorn runs its 8086 code)
+run_packages=(g++ make cmake pkg-config libncurses-dev ncurses-base libpng-dev zlib1g-dev)
+screenshot_packages=("${run_packages[@]}" console-data)
+# The DOS build: the host compiler for tools/lower8086, clang's 16-bit back
+# end, LLVM's linker, optimiser and code generator, GNU as and ld
+# (cmake/dos-toolchain.cmake); mtools and zip for the dist target.
+dos_packages=(g++ make cmake clang-19 llvm-19 binutils mtools zip)
+deb_packages=("${run_packages[@]}" "${dos_packages[@]}" dpkg-dev file)  # cpack, dpkg-shlibdeps
+test_packages=("${run_packages[@]}" "${dos_packages[@]}" console-data libgtest-dev
+  dosbox tmux python3 procps
+  clang libclang-rt-14-dev  # the fuzz build: the host's clang and its libFuzzer
+  qemu-system-x86 seabios bochs bochsbios vgabios bochs-term nasm dosfstools syslinux syslinux-common unzip)
+test_packages+=(mame mame-tools perl)  # tests/mame: the 8088 and V20 machines, chdman for their fixed disks
+test_packages+=(libunicorn-dev)  # the form table of tools/lower8086 (Unicorn runs its 8086 code)
 test_packages+=(clang-tidy clang-format)  # scripts/lint.sh
 test_packages+=(dpkg-dev file man-db)  # the Debian package test: cpack, dpkg-shlibdeps, man
+test_packages+=(debootstrap)  # .ci/run's fresh machine
 case "${1:-test}" in
   run) wanted=("${run_packages[@]}") ;;
+  screenshots) wanted=("${screenshot_packages[@]}") ;;
+  dos) wanted=("${dos_packages[@]}") ;;
+  deb) wanted=("${deb_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  *) echo "usage: $0 run|screenshots|dos|deb|test" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -13,7 +13,7 @@ if [ "${1:-}" = --bin ]; then
 fi
 out=${1:-docs/images}
 if [ -z "$bin" ]; then
-  scripts/install-deps.sh run
+  scripts/install-deps.sh screenshots
   cmake --preset linux-release >/dev/null
   cmake --build --preset linux-release -j "$(nproc 2>/dev/null || echo 2)" --target park_screen toolkit_demo >&2
   bin=build/linux-release

@@ -1,6 +1,7 @@
 #include "services/keyboard.h"
 
 #include "platform/pc.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void break_off() { set_break_checking(0); }
 void break_on() { set_break_checking(1); }
 
 int16_t poll_key() {
+    scr_place_cursor();
     RegisterBlock r{};
     r.set_ah(0x06);
     r.set_dl(0xFF);
@@ -30,6 +32,7 @@ int16_t poll_key() {
 }
 
 int16_t read_key() {
+    scr_place_cursor();
     RegisterBlock r{};
     r.set_ah(0x07);
     dos(r);

@@ -11,14 +11,6 @@ uint16_t serial_line_errors = 0;
 
 namespace {
 
-constexpr uint16_t data_register = 0;
-constexpr uint16_t line_status_register = 5;
-constexpr uint8_t data_ready = 0x01;
-constexpr uint8_t line_errors = 0x0E;  // overrun, parity and framing error
-constexpr uint8_t transmitter_empty = 0x20;
-constexpr uint16_t pic_command = 0x20;
-constexpr uint8_t end_of_interrupt = 0x20;
-
 // Called with interrupts disabled.
 void count(uint16_t& counter) {
     if (counter != 0xFFFF) ++counter;
@@ -34,7 +26,7 @@ uint16_t take(uint16_t& counter) {
 
 }  // namespace
 
-uint16_t serial_base() { return serial_port == 1 ? com1_base : com2_base; }
+uint16_t serial_base() { return serial_port == 1 ? uart::com1_base : uart::com2_base; }
 
 void serial_receive_isr() {
     pc::enable_interrupts();
@@ -42,11 +34,11 @@ void serial_receive_isr() {
     // The status first: it says whether a byte is there at all (an
     // interrupt another device on the line raised, or a spurious one, finds
     // none), and its error bits describe that byte.
-    const uint8_t status = pc::port_in(static_cast<uint16_t>(base + line_status_register));
-    if ((status & data_ready) != 0) {
-        const uint8_t byte = pc::port_in(static_cast<uint16_t>(base + data_register));
+    const uint8_t status = pc::port_in(static_cast<uint16_t>(base + uart::line_status));
+    if ((status & uart::lsr_data_ready) != 0) {
+        const uint8_t byte = pc::port_in(static_cast<uint16_t>(base + uart::data));
         pc::disable_interrupts();
-        if ((status & line_errors) != 0) count(serial_line_errors);
+        if ((status & uart::lsr_byte_errors) != 0) count(serial_line_errors);
         auto next = static_cast<uint16_t>(serial_head + 1);
         if (next == serial_ring_size) next = 0;
         if (next == serial_tail) {
@@ -61,7 +53,7 @@ void serial_receive_isr() {
     // for that return instead of nesting here, a frame of the routine's
     // stack deeper for each byte of a line as fast as the routine.
     pc::disable_interrupts();
-    pc::port_out(pic_command, end_of_interrupt);
+    pc::port_out(pic::command, pic::end_of_interrupt);
 }
 
 int16_t serial_read_byte() {
@@ -89,8 +81,8 @@ uint16_t serial_take_line_errors() { return take(serial_line_errors); }
 
 int16_t serial_write(int16_t value) {
     const uint16_t base = serial_base();
-    while ((pc::port_in(static_cast<uint16_t>(base + line_status_register)) & transmitter_empty) == 0) {
+    while ((pc::port_in(static_cast<uint16_t>(base + uart::line_status)) & uart::lsr_thr_empty) == 0) {
     }
-    pc::port_out(static_cast<uint16_t>(base + data_register), static_cast<uint8_t>(value & 0xFF));
+    pc::port_out(static_cast<uint16_t>(base + uart::data), static_cast<uint8_t>(value & 0xFF));
     return value;
 }

@@ -19,12 +19,12 @@
 // and undoes all of it before it ends.
 #pragma once
 
+#include "platform/pc_ports.h"
+
 #include <cstddef>
 #include <cstdint>
 
 inline constexpr uint16_t serial_ring_size = 4096;  // at most 4095 bytes wait
-inline constexpr uint16_t com1_base = 0x3F8;
-inline constexpr uint16_t com2_base = 0x2F8;
 
 // 1 selects the UART at 3F8h, every other value the one at 2F8h. Read afresh
 // for every byte received and sent.
@@ -43,7 +43,12 @@ uint16_t serial_base();
 // ring (or counted as dropped); then end of interrupt to the interrupt
 // controller, with interrupts disabled: the routine returns with them
 // disabled and the entry's return from the interrupt enables them again,
-// so that the next interrupt does not nest inside this one. Installed with
+// so that the next interrupt from the line does not nest inside this one.
+// Until its end of interrupt the routine runs with interrupts enabled (an
+// STI at its start): an interrupt of higher priority at the interrupt
+// controller (the timer, the keyboard) nests there, on the stack the
+// routine runs on (the interrupted program's, or the private one: see
+// pc::set_interrupt_routine), one entry's frame deeper. Installed with
 // pc::set_interrupt_routine, whose entry saves and restores the registers.
 void serial_receive_isr();
 

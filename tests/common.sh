@@ -27,6 +27,9 @@
 #                            --screen-dump) as UTF-8 text from code page 437,
 #                            trailing blanks cut; "(no screen dump)" when
 #                            FILE is not there
+#   doc_block DOC MARK LANG  the first fenced block of language LANG
+#                            (```LANG) after the first line of DOC holding
+#                            MARK, without its fences
 
 TESTS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SRC=${SRC:-$(cd "$TESTS_DIR/.." && pwd)}
@@ -91,4 +94,11 @@ dump_rows() {
 d = open(sys.argv[1], "rb").read()
 for r in range(25):
     print(d[r * 160:(r + 1) * 160:2].decode("cp437").rstrip())' "$1"
+}
+
+doc_block() {
+    awk -v mark="$2" -v lang="$3" 'index($0, mark) { seen = 1 }
+        seen && $0 == "```" lang { inside = 1; next }
+        inside && $0 == "```" { exit }
+        inside { print }' "$1"
 }

@@ -58,12 +58,13 @@ void fill_screen_with(int16_t text_colour, int16_t back_colour, int16_t characte
                               static_cast<uint16_t>(text_colour)) &
                              0xFFU);
     const auto ch = static_cast<uint8_t>(static_cast<uint16_t>(character) & 0xFFU);
-    for (uint16_t i = 0; i < snapshot_bytes; i += 2) {
-        popup_snapshot.image[i] = ch;
-        popup_snapshot.image[i + 1] = attribute;
-    }
+    // Straight onto the screen in one fill, then into the pop-up snapshot,
+    // which then holds what restore_screen shows.
+    pc::fill_far(video_segment(), 0, static_cast<uint16_t>(ch | (static_cast<unsigned>(attribute) << 8U)),
+                 snapshot_bytes / 2);
+    pc::copy_from_far(popup_snapshot.image, video_segment(), 0, snapshot_bytes);
     scr_set_text_window(1, 1, 25, 80);
-    restore_screen();
+    scr_set_text_position(popup_snapshot.cursor_row, popup_snapshot.cursor_column);
 }
 
 void fill_backdrop(int16_t text_colour, int16_t back_colour) {

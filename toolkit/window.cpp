@@ -12,7 +12,7 @@ constexpr int16_t screen_columns = 80;
 // are dropped, so that nothing lands in memory that an adapter may mirror
 // onto the page (the 4 KiB of a monochrome adapter) or that is not video
 // memory at all.
-constexpr int32_t page_bytes = int32_t{2} * screen_rows * screen_columns;
+constexpr uint16_t page_bytes = 2 * screen_rows * screen_columns;
 
 constexpr char top_left = static_cast<char>(218);
 constexpr char top_right = static_cast<char>(191);
@@ -62,10 +62,13 @@ void explode(const Box& box, int32_t back_colour) {
 // Sets the attribute byte of a cell, by the offset rule: a column off the
 // side of the screen lands at the end of the row above or the start of the
 // row below.
+// draw_window's bounds keep row from 2 to 26 and column from -1 to 82, so
+// the offset fits 16 bits; one below the page would wrap round to a large
+// offset, which the one comparison drops with those past the page's end.
 void shade(uint16_t segment, int16_t row, int16_t column, uint8_t attribute) {
-    const int32_t offset = 2 * (int32_t{screen_columns} * (row - 1) + column - 1) + 1;
-    if (offset < 0 || offset >= page_bytes) return;
-    pc::poke_byte(segment, static_cast<uint16_t>(offset), attribute);
+    const auto offset = static_cast<uint16_t>(2 * (screen_columns * (row - 1) + column - 1) + 1);
+    if (offset >= page_bytes) return;
+    pc::poke_byte(segment, offset, attribute);
 }
 
 void shadow(const Box& b, int16_t type) {
@@ -89,11 +92,16 @@ void out_char(char ch) {
     scr_out_text(text);
 }
 
+// A top or bottom line in one write: the corners and the line between.
 void frame_line(int16_t row, int16_t width, char first, char last) {
+    char line[screen_columns + 1];
+    const auto inner = static_cast<uint16_t>(width - 2);
+    line[0] = first;
+    __builtin_memset(line + 1, horizontal, inner);
+    line[inner + 1] = last;
+    line[inner + 2] = '\0';
     scr_set_text_position(row, 1);
-    out_char(first);
-    for (int16_t i = 0; i < width - 2; ++i) out_char(horizontal);
-    out_char(last);
+    scr_out_text(line);
 }
 
 void frame(const Box& b, int16_t border_colour) {

@@ -1,6 +1,7 @@
 /* Flat .COM image: loaded at offset 0100h of one 64 KiB segment, after the
    256-byte program segment prefix. The start-up code comes first; BSS lies
-   past the file image so that zero data costs no file bytes. */
+   past the file image so that zero data costs no file bytes, and the
+   stacks past BSS, so that the start-up code need not clear them. */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -28,9 +29,17 @@ SECTIONS
     }
     __image_end = .;
     .bss (NOLOAD) : {
+        . = ALIGN(2);
         __bss_start = .;
         *(.bss .bss.* COMMON)
+        . = ALIGN(2);
         __bss_end = .;
+    }
+    /* Memory that is written before it is read (the interrupt routines'
+       stacks): past BSS, not cleared at start. */
+    .stacks (NOLOAD) : {
+        *(.stacks .stacks.*)
+        __stacks_end = .;
     }
     /DISCARD/ : {
         *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array .fini_array.* .dtors .dtors.*)
@@ -40,9 +49,10 @@ SECTIONS
 /* For size reports: bytes in the file, and memory in use once loaded (PSP,
    image, BSS) without and with the minimum stack. */
 __com_file_size = __image_end - com_origin;
-__com_loaded_size = __bss_end;
-__stack_floor = __bss_end + com_min_stack;
+__com_loaded_size = __stacks_end;
+__stack_floor = __stacks_end + com_min_stack;
 __bss_size = __bss_end - __bss_start;
+__bss_words = __bss_size / 2;
 
 ASSERT(__init_end == __init_start, "static constructors are not supported")
 ASSERT(__stack_floor <= 0xFFFE, "code + data + BSS + 2 KiB stack exceed the 64 KiB segment")

@@ -11,14 +11,14 @@ _start:
     // The loaded memory must reach past the stack floor (BSS plus the
     // minimum stack); with less, end at once with status FFh rather than
     // clear memory that is not the program's.
-    movb $0xFF, %al
     cmpw $__stack_floor, %sp
+    sbbw %ax, %ax           // AX = FFFFh when below (carry kept), else 0
     jb 1f
-    // Zero data costs no file bytes: clear BSS, which lies past the image.
+    // Zero data costs no file bytes: clear BSS, which lies past the image,
+    // a word at a time (the linker script aligns it to words).
     movw $__bss_start, %di
-    movw $__bss_size, %cx
-    incw %ax                // AL = 0 (from FFh)
-    rep stosb
+    movw $__bss_words, %cx
+    rep stosw
     call program_main
 1:  movb $0x4C, %ah         // end of program, AL = exit status
     int $0x21

@@ -18,7 +18,9 @@
     .p2align 1
 irq_stack_free:         .word irq_stack_top  // where the private stack is free
 
-    .section .bss.isr, "aw", @nobits
+    // The two stacks are written before they are read: memory that the
+    // start-up code need not clear (past BSS, see com.ld).
+    .section .stacks.isr, "aw", @nobits
     .p2align 1
 irq_stack:
     .skip 1024
@@ -26,6 +28,9 @@ irq_stack_top:
 critical_stack:
     .skip 8192
 critical_stack_top:
+
+    .section .bss.isr, "aw", @nobits
+    .p2align 1
     .globl pc_critical_frame_sp, pc_critical_frame_ss
 pc_critical_frame_sp:   .skip 2  // SS:SP of DOS's frame at the INT 24h entry
 pc_critical_frame_ss:   .skip 2

@@ -165,10 +165,13 @@ pc_poke_word:               // (AX segment, DX offset, CX value)
     popw %es
     ret
 
-// Block copies, a byte at a time upwards; offsets wrap inside their
-// segments (16-bit SI, DI, CX) on every processor.
+// Block copies and fills upwards, in one section for their shared end;
+// offsets wrap inside their segments (16-bit SI, DI, CX). Between the
+// program and memory outside it a word at a time (and the odd byte last),
+// which takes half the bus cycles of bytes; pc_far_copy, whose blocks may
+// overlap, a byte at a time.
     .section .text.pc_far_copy, "ax"
-    .globl pc_far_copy, pc_copy_from_far, pc_copy_to_far
+    .globl pc_far_copy, pc_copy_from_far, pc_copy_to_far, pc_fill_far, pc_put_text_far
 // pc_copy_from_far(AX destination, DX segment, CX offset, __msp_r15 count)
 pc_copy_from_far:
     pushw %si
@@ -188,7 +191,10 @@ pc_copy_to_far:
     movw __msp_r15, %cx
     movw %dx, %di
     movw %ax, %es           // ES:DI = segment:offset
-    jmp 1f
+1:  shrw $1, %cx
+    rep movsw
+    adcw %cx, %cx           // CX = 0 after the words: the odd byte, if any
+    jmp 2f
 // pc_far_copy(AX source segment, DX source offset, CX destination segment,
 // __msp_r15 destination offset, [SP+2] count)
 pc_far_copy:
@@ -201,13 +207,45 @@ pc_far_copy:
     movw %cx, %es
     movw %ss:2(%bx), %cx
     movw %ax, %ds
-1:  rep movsb
+2:  rep movsb
     popw %ds
     pushw %ds
     popw %es
     popw %di
     popw %si
     ret
+
+// pc_fill_far(AX segment, DX offset, CX value, __msp_r15 count): count
+// words of value from segment:offset upwards, in one REP STOSW.
+pc_fill_far:
+    pushw %si
+    pushw %di
+    pushw %ds
+    movw %ax, %es
+    movw %dx, %di
+    xchgw %ax, %cx          // AX = the value
+    movw __msp_r15, %cx
+    rep stosw
+    jmp 2b                  // CX = 0: no bytes to move
+
+// pc_put_text_far(AX segment, DX offset, CX text, __msp_r15 count,
+// [SP+2] attribute): count characters of the text as cells (character,
+// attribute) from segment:offset upwards.
+pc_put_text_far:
+    movw %sp, %bx
+    pushw %si
+    pushw %di
+    pushw %ds
+    movw %ax, %es
+    movw %dx, %di           // ES:DI = the first cell
+    movw %cx, %si           // DS:SI = the text
+    movb 2(%bx), %ah        // the attribute (DS = SS)
+    movw __msp_r15, %cx
+    jcxz 2b
+1:  lodsb
+    stosw
+    loop 1b
+    jmp 2b
 
 // Ports and the interrupt flag.
     .section .text.pc_port_in, "ax"

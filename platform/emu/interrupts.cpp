@@ -125,7 +125,8 @@ void Machine::run_vector(uint8_t number) {
     if (enter_routine(number)) return;
     // The BIOS's handler of an unused hardware line ends the interrupt.
     const pc::FarPointer v = vector(number);
-    if (v.segment == bios_irq.segment && v.offset == bios_irq.offset) pic.write(0x20, 0x20);
+    if (v.segment == bios_irq.segment && v.offset == bios_irq.offset)
+        pic.write(pic::command, pic::end_of_interrupt);
 }
 
 void Machine::take_interrupts() {

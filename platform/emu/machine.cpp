@@ -93,9 +93,9 @@ void detail::no_machine_attached() {
 void attach(Machine* m) { detail::current_machine = m; }
 Machine* Attach::current_or_null() { return detail::current_machine; }
 
-Machine::Machine(Config config) : Machine(std::move(config), std::vector<uint8_t>(memory_size, 0)) {}
+Machine::Machine(Config config) : Machine(std::move(config), ZeroPageBytes(memory_size)) {}
 
-Machine::Machine(Config config, std::vector<uint8_t> zeroed_memory)
+Machine::Machine(Config config, ZeroPageBytes zeroed_memory)
     : config_(std::move(config)), memory_(std::move(zeroed_memory)) {
     // The firmware writes the vector table, the BIOS data area and text
     // video memory directly, not through write8: those pages count as
@@ -114,8 +114,10 @@ Machine::Machine(Config config, std::vector<uint8_t> zeroed_memory)
                                : static_cast<uint8_t>(disks.size() > 255 ? 255 : disks.size()));
     set_video_mode(is_mono() ? 7 : 3);
     // QEMU's and Bochs's BIOSes leave the diskette controller's line (IRQ 6)
-    // unmasked.
+    // unmasked; the XT BIOS too, and IRQ 2 masked (an XT has no second
+    // controller there).
     if (config_.firmware == Firmware::seabios || config_.firmware == Firmware::bochs) pic.write(0x21, 0xB8);
+    if (config_.firmware == Firmware::xtbios) pic.write(0x21, 0xBC);
     // DOSBox's DOS starts with Ctrl-Break checking off, a DOS kernel booted
     // without BREAK= in its configuration with it on.
     break_checking = config_.firmware != Firmware::dosbox;
@@ -276,20 +278,23 @@ void Machine::set_video_mode(uint8_t mode) {
     mode &= 0x7FU;
     if (is_mono())
         mode = 7;  // a monochrome adapter knows only mode 7
-    else if (mode == 7 && !has_palette())
-        return;  // a CGA BIOS leaves a call for mode 7 alone (as measured)
+    else if (mode == 7 && !has_palette() && config_.firmware != Firmware::xtbios)
+        return;  // a CGA BIOS leaves a call for mode 7 alone (as measured; the XT BIOS sets it)
     // EGA and VGA show mode 7 as monochrome text at B000h.
     write8(bda_video_mode, mode);
     write16(bda_columns, 80);
     write8(bda_active_page, 0);
     write16(bda_crtc_base, static_cast<uint16_t>(mode == 7 ? 0x3B4 : 0x3D4));
-    // DOSBox keeps it on every machine kind.
-    if (has_palette() || config_.firmware == Firmware::dosbox) write8(bda_rows, 24);
+    // DOSBox and the XT BIOS keep it on every machine kind.
+    if (has_palette() || config_.firmware == Firmware::dosbox || config_.firmware == Firmware::xtbios)
+        write8(bda_rows, 24);
     for (uint32_t i = 0; i < 16; ++i) write8(bda_cursor_pos + i, 0);
     // The BIOS records lines 6 to 7 as the cursor shape for every mode, the
     // monochrome one included (whose CRT controller it programs with 0B0Ch
-    // from its parameter table); function 03h reports what it recorded.
-    write16(bda_cursor_shape, 0x0607);
+    // from its parameter table); function 03h reports what it recorded. The
+    // XT BIOS records 0B0Ch for mode 7.
+    write16(bda_cursor_shape,
+            static_cast<uint16_t>(mode == 7 && config_.firmware == Firmware::xtbios ? 0x0B0C : 0x0607));
     if (!keep_memory) {
         // Blanks in light grey on black, as one copy (the machine is set up
         // for every fuzz input).
@@ -448,12 +453,15 @@ void Machine::int10(RegisterBlock& r, uint16_t& flags) {
 
 namespace {
 
+// The profiles of BIOSes measured on their own code (not DOSBox's).
+bool real_bios(Firmware f) { return f == Firmware::seabios || f == Firmware::bochs || f == Firmware::xtbios; }
+
 // The geometry a firmware reports for a disk: the real firmwares translate a
 // disk of more than 1024 cylinders by doubling the heads (halving the
 // cylinders) until the cylinders fit or the heads would pass 256.
 Disk logical_geometry(const Disk& d, Firmware firmware) {
     Disk g = d;
-    if (firmware != Firmware::seabios && firmware != Firmware::bochs) return g;
+    if (!real_bios(firmware)) return g;
     while (g.cylinders > 1024 && g.heads <= 128) {
         g.cylinders = static_cast<uint16_t>(g.cylinders / 2U);
         g.heads = static_cast<uint16_t>(g.heads * 2U);
@@ -467,7 +475,8 @@ uint16_t reported_highest(const Disk& g, Firmware firmware) {
     const uint16_t cylinders = g.cylinders > 1024 ? 1024 : g.cylinders;
     switch (firmware) {
         case Firmware::dosbox: return static_cast<uint16_t>((g.cylinders - 1U) & 0x3FFU);  // modulo 1024
-        case Firmware::seabios: return static_cast<uint16_t>(cylinders - 2U);  // keeps the last one back
+        case Firmware::seabios:
+        case Firmware::xtbios: return static_cast<uint16_t>(cylinders - 2U);  // keeps the last one back
         case Firmware::bochs:
         case Firmware::strict: break;
     }
@@ -502,7 +511,7 @@ void Machine::scroll_up(const RegisterBlock& r) {
 
 void Machine::int13(RegisterBlock& r, uint16_t& flags) {
     const Firmware firmware = config_.firmware;
-    const bool real_bios = firmware == Firmware::seabios || firmware == Firmware::bochs;
+    const bool real = real_bios(firmware);
     const uint8_t drive = r.dl();
     const bool fixed = (drive & 0x80U) != 0;
     const size_t index = drive & 0x7FU;
@@ -518,13 +527,17 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
             if (disk == nullptr) {
                 // Every other register as it was: the real firmwares say
                 // invalid parameter, the others drive parameter activity failed.
-                fail(real_bios ? 0x01 : 0x07);
+                fail(real ? 0x01 : 0x07);
                 break;
             }
             const Disk g = logical_geometry(disk->geometry, firmware);
             const uint16_t highest = reported_highest(g, firmware);
-            r.ax = 0;
-            if (!real_bios) r.set_bl(0);
+            // The XT-IDE option ROM leaves AL as it was.
+            if (firmware == Firmware::xtbios)
+                r.set_ah(0);
+            else
+                r.ax = 0;
+            if (!real) r.set_bl(0);
             r.set_ch(static_cast<uint8_t>(highest & 0xFFU));
             r.set_cl(static_cast<uint8_t>(((highest >> 2U) & 0xC0U) | (g.sectors & 0x3FU)));
             r.set_dh(static_cast<uint8_t>(g.heads - 1U));
@@ -544,7 +557,7 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
                 fail(0x01);
                 break;
             }
-            if (real_bios) {
+            if (real) {
                 r.set_ah(0);  // answered without a range check, nothing moves
                 break;
             }
@@ -562,7 +575,7 @@ void Machine::int13(RegisterBlock& r, uint16_t& flags) {
             break;
         }
         case 0x15:  // disk type: the real firmwares give (cylinders - 1) x heads x sectors
-            if (!real_bios) {
+            if (!real) {
                 not_implemented();
                 fail(unknown_function);
             } else if (disk == nullptr) {
@@ -760,7 +773,7 @@ void Machine::int21(RegisterBlock& r, uint16_t& flags) {
 
 uint8_t Machine::port_in(uint16_t port) {
     uint8_t value = 0xFF;  // an open bus
-    if (port == 0x20 || port == 0x21) {
+    if (port == pic::command || port == pic::mask) {
         value = pic.read(port);
     } else {
         for (Uart& u : uarts) {
@@ -776,7 +789,7 @@ uint8_t Machine::port_in(uint16_t port) {
 void Machine::port_out(uint16_t port, uint8_t value) {
     ++events_;
     if (recording_) port_log.push_back({port, value, true});
-    if (port == 0x20 || port == 0x21) pic.write(port, value);
+    if (port == pic::command || port == pic::mask) pic.write(port, value);
     for (Uart& u : uarts) {
         if (u.owns(port)) {
             u.write(port, value);

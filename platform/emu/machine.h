@@ -8,6 +8,7 @@
 
 #include "platform/emu/pic.h"
 #include "platform/emu/uart.h"
+#include "platform/emu/zero_pages.h"
 #include "platform/pc.h"
 
 #include <array>
@@ -34,8 +35,9 @@ struct Disk {
 
 // How the fixed-disk firmware answers INT 13h (see the table in docs/linux.md):
 // strict, the default: a controller that refuses a seek beyond the landing
-// cylinder; dosbox, seabios, bochs: as those firmwares were measured.
-enum class Firmware : uint8_t { strict, dosbox, seabios, bochs };
+// cylinder; dosbox, seabios, bochs: as those firmwares were measured; xtbios:
+// a free XT BIOS with an XT-IDE option ROM (the MAME test peers).
+enum class Firmware : uint8_t { strict, dosbox, seabios, bochs, xtbios };
 
 struct Config {
     std::vector<Disk> disks{{615, 4, 17}, {820, 6, 26}};
@@ -119,11 +121,11 @@ class Machine {
     void write8(uint32_t address, uint8_t value);
     uint16_t read16(uint32_t address);
     void write16(uint32_t address, uint16_t value);
-    std::vector<uint8_t>& memory() {
+    ZeroPageBytes& memory() {
         written_.fill(1);
         return memory_;
     }
-    [[nodiscard]] const std::vector<uint8_t>& memory() const { return memory_; }
+    [[nodiscard]] const ZeroPageBytes& memory() const { return memory_; }
     // Block copies as a string move makes them: offsets wrap inside their
     // segment, bytes move from the lowest offset up, and reading the tick
     // count brings it up to date.
@@ -151,6 +153,8 @@ class Machine {
     // The visible text page of the display's segment: 4000 bytes.
     [[nodiscard]] uint16_t text_segment() const;
     [[nodiscard]] std::vector<uint8_t> screen_dump() const;
+    // The visible page's cells, character then attribute, row by row.
+    [[nodiscard]] const uint8_t* text_page() const { return memory_.data() + linear(text_segment(), 0); }
     // Cell (row, column), 1-based, of the visible page.
     [[nodiscard]] uint8_t char_at(int row, int column) const;
     [[nodiscard]] uint8_t attr_at(int row, int column) const;
@@ -271,7 +275,8 @@ class Machine {
 
     // --- interrupt controller, serial ports, vectors (interrupts.cpp) ---
     Pic pic;
-    std::array<Uart, 2> uarts{Uart{0x3F8, 4}, Uart{0x2F8, 3}};  // COM1 (IRQ4), COM2 (IRQ3)
+    std::array<Uart, 2> uarts{Uart{uart::com1_base, 4},
+                              Uart{uart::com2_base, 3}};  // COM1 (IRQ4), COM2 (IRQ3)
     Uart& com(int number) { return uarts[static_cast<size_t>(number - 1)]; }
     // A byte arrives on the line of COM1 or COM2 now, with the line errors
     // it met (Uart::receive); its interrupt is taken at once if the machine
@@ -346,7 +351,7 @@ class Machine {
         for (uint32_t page = start / page_size; page <= (start + count - 1) / page_size; ++page)
             written_[page] = 1;
     }
-    Machine(Config config, std::vector<uint8_t> zeroed_memory);
+    Machine(Config config, ZeroPageBytes zeroed_memory);
     [[gnu::noinline]] void read_bytes(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t count);
     [[gnu::noinline]] void write_bytes(uint16_t segment, uint16_t offset, const uint8_t* from,
                                        uint16_t count);
@@ -371,7 +376,7 @@ class Machine {
     uint8_t dos_critical_prompt(uint16_t device_word, uint16_t error_word);
 
     Config config_;
-    std::vector<uint8_t> memory_;
+    ZeroPageBytes memory_;
     std::array<uint8_t, page_count> written_{};  // page_written
     uint32_t last_ticks_ = 0;
     bool ticks_started_ = false;

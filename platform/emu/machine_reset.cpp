@@ -7,7 +7,7 @@
 namespace emu {
 
 void Machine::reset(Config config) {
-    std::vector<uint8_t> image = std::move(memory_);
+    ZeroPageBytes image = std::move(memory_);
     for (uint32_t page = 0; page < page_count; ++page)
         if (written_[page] != 0)
             std::memset(image.data() + static_cast<size_t>(page) * page_size, 0, page_size);

@@ -38,6 +38,24 @@ namespace {
     m.write_block(segment, offset, static_cast<const uint8_t*>(source), count);
 }
 
+// Cells made by cell(i), i from 0, written from segment:offset upwards
+// through a buffer of a few hundred of them at a time.
+template <typename Cell>
+void put_cells(emu::Machine& m, uint16_t segment, uint16_t offset, uint16_t count, Cell cell) {
+    constexpr uint16_t chunk = 256;
+    uint8_t bytes[2 * chunk];
+    for (uint16_t done = 0; done < count;) {
+        const auto n = static_cast<uint16_t>(count - done < chunk ? count - done : chunk);
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t w = cell(static_cast<uint16_t>(done + i));
+            bytes[2 * i] = static_cast<uint8_t>(w & 0xFFU);
+            bytes[(2 * i) + 1] = static_cast<uint8_t>(w >> 8U);
+        }
+        m.write_block(segment, static_cast<uint16_t>(offset + 2 * done), bytes, static_cast<uint16_t>(2 * n));
+        done = static_cast<uint16_t>(done + n);
+    }
+}
+
 }  // namespace
 
 uint16_t firmware_interrupt(uint8_t number, const RegisterBlock& in, RegisterBlock& out) {
@@ -81,6 +99,22 @@ void copy_to_far(uint16_t segment, uint16_t offset, const void* source, uint16_t
     emu::Machine& m = emu::machine();
     if (m.boundary_pending()) return copy_to_far_at_boundary(segment, offset, source, count);
     m.write_block(segment, offset, static_cast<const uint8_t*>(source), count);
+}
+
+// One string instruction each: one boundary before it; the words wrap
+// inside the segment as the instruction's offsets do.
+void fill_far(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) {
+    emu::Machine& m = emu::machine();
+    m.service_interrupts();
+    put_cells(m, segment, offset, count, [value](uint16_t) { return value; });
+}
+void put_text_far(uint16_t segment, uint16_t offset, const char* text, uint16_t count, uint8_t attribute) {
+    emu::Machine& m = emu::machine();
+    m.service_interrupts();
+    const auto high = static_cast<uint16_t>(static_cast<unsigned>(attribute) << 8U);
+    put_cells(m, segment, offset, count, [text, high](uint16_t i) {
+        return static_cast<uint16_t>(high | static_cast<uint8_t>(text[i]));
+    });
 }
 
 uint8_t port_in(uint16_t port) {

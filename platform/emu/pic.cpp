@@ -1,14 +1,16 @@
 #include "platform/emu/pic.h"
 
+#include "platform/pc_ports.h"
+
 namespace emu {
 
 uint8_t Pic::read(uint16_t port) {
-    if (port == 0x21) return imr_;
+    if (port == pic::mask) return imr_;
     return read_isr_ ? isr_ : irr_;
 }
 
 void Pic::write(uint16_t port, uint8_t value) {
-    if (port == 0x20) {
+    if (port == pic::command) {
         if ((value & 0x10U) != 0) {  // ICW1: start of initialisation
             expect_icw4_ = (value & 0x01U) != 0;
             single_ = (value & 0x02U) != 0;
@@ -25,7 +27,7 @@ void Pic::write(uint16_t port, uint8_t value) {
         }
         // OCW2: 20h non-specific EOI, 60h+n specific EOI; rotations ignored.
         const uint8_t command = value & 0xE0U;
-        if (command == 0x20) end_of_interrupt(-1);
+        if (command == pic::end_of_interrupt) end_of_interrupt(-1);
         if (command == 0x60) end_of_interrupt(value & 0x07);
         return;
     }

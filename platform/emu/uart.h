@@ -4,6 +4,8 @@
 // only while OUT2 (bit 3 of the modem control register) is set.
 #pragma once
 
+#include "platform/pc_ports.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -41,15 +43,19 @@ class SerialLink {
 
 class Uart {
   public:
-    // Register offsets from the base port.
-    static constexpr uint16_t data = 0, interrupt_enable = 1, interrupt_id = 2, line_control = 3,
-                              modem_control = 4, line_status = 5, modem_status = 6, scratch = 7;
-    static constexpr uint8_t lsr_data_ready = 0x01, lsr_overrun = 0x02, lsr_parity_error = 0x04,
-                             lsr_framing_error = 0x08, lsr_break = 0x10, lsr_thr_empty = 0x20,
-                             lsr_transmitter_empty = 0x40;
-    static constexpr uint8_t lsr_errors = lsr_overrun | lsr_parity_error | lsr_framing_error | lsr_break;
-    static constexpr uint8_t mcr_out2 = 0x08, mcr_loopback = 0x10;
-    static constexpr uint8_t lcr_dlab = 0x80;
+    // Register offsets from the base port, and their bits (platform/pc_ports.h).
+    static constexpr uint16_t data = uart::data, interrupt_enable = uart::interrupt_enable,
+                              interrupt_id = uart::interrupt_id, line_control = uart::line_control,
+                              modem_control = uart::modem_control, line_status = uart::line_status,
+                              modem_status = uart::modem_status, scratch = uart::scratch;
+    static constexpr uint8_t lsr_data_ready = uart::lsr_data_ready, lsr_overrun = uart::lsr_overrun,
+                             lsr_parity_error = uart::lsr_parity_error,
+                             lsr_framing_error = uart::lsr_framing_error, lsr_break = uart::lsr_break,
+                             lsr_thr_empty = uart::lsr_thr_empty,
+                             lsr_transmitter_empty = uart::lsr_transmitter_empty;
+    static constexpr uint8_t lsr_errors = uart::lsr_byte_errors | lsr_break;
+    static constexpr uint8_t mcr_out2 = uart::mcr_out2, mcr_loopback = uart::mcr_loopback;
+    static constexpr uint8_t lcr_dlab = uart::lcr_dlab;
 
     Uart(uint16_t base, int irq) : base_(base), irq_(irq) {}
 
@@ -71,7 +77,9 @@ class Uart {
     [[nodiscard]] bool irq_line() const;
 
     [[nodiscard]] uint16_t divisor() const { return divisor_; }
-    [[nodiscard]] uint32_t bits_per_second() const { return divisor_ == 0 ? 0 : 115200U / divisor_; }
+    [[nodiscard]] uint32_t bits_per_second() const {
+        return divisor_ == 0 ? 0 : uart::clock_bits_per_second / divisor_;
+    }
     [[nodiscard]] int bits_per_byte() const;  // start, data, parity and stop bits
     [[nodiscard]] uint8_t ier() const { return ier_; }
     [[nodiscard]] uint8_t mcr() const { return mcr_; }

@@ -68,4 +68,6 @@ char cp437_ascii(uint8_t ch) {
     }
 }
 
+bool empty_glyph(uint8_t ch) { return ch == 0 || ch == ' ' || ch == 0xFF; }
+
 }  // namespace host

@@ -12,5 +12,7 @@ char32_t cp437_glyph(uint8_t ch);
 std::string cp437_utf8(uint8_t ch);
 // An ASCII stand-in for terminals that cannot show the glyph.
 char cp437_ascii(uint8_t ch);
+// A glyph that shows nothing but its background: 0, the blank and 0xFF.
+bool empty_glyph(uint8_t ch);
 
 }  // namespace host

@@ -2,7 +2,7 @@
 
 #include "platform/helpers.h"
 #include "platform/host/serial_link.h"
-#include "services/keyboard.h"
+#include "platform/key_codes.h"
 
 #include <charconv>
 #include <cstdio>
@@ -265,7 +265,8 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
                 {"strict", emu::Firmware::strict},
                 {"dosbox", emu::Firmware::dosbox},
                 {"seabios", emu::Firmware::seabios},
-                {"bochs", emu::Firmware::bochs}};
+                {"bochs", emu::Firmware::bochs},
+                {"xtbios", emu::Firmware::xtbios}};
             if (!choose(name, value(), firmwares, o.machine.firmware, error)) return std::nullopt;
         } else if (name == "--display") {
             static const std::pair<const char*, emu::Display> kinds[] = {
@@ -397,7 +398,7 @@ std::string usage(const std::string& program_help, TerminalScreen screen) {
            "  --no-disks          a machine without fixed disks\n"
            "  --disk-error HH     every INT 13h call fails with carry set and AH = HH (hex)\n"
            "  --firmware NAME     how the fixed-disk firmware answers: strict (default),\n"
-           "                      dosbox, seabios, bochs\n"
+           "                      dosbox, seabios, bochs, xtbios\n"
            "  --display KIND      vga (default), ega, cga, mda, hercules\n"
            "  --cursor R:C        text cursor position at start (default 1:1)\n"
            "  --keys SCRIPT       keys typed before any from the terminal: characters,\n"

@@ -10,6 +10,10 @@
 
 namespace host {
 
+// The emulated text page that the presenters show.
+constexpr int screen_rows = 25;
+constexpr int screen_columns = 80;
+
 class Presenter : public emu::KeySource {
   public:
     // Shows the emulated screen as it is now.

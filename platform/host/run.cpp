@@ -293,7 +293,7 @@ bool set_command_tail(emu::Machine& m, const std::vector<std::string>& args) {
 }  // namespace
 
 int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help,
-                TerminalScreen screen) {
+                TerminalScreen screen, const char* version) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const std::optional<Options> options = parse_options(args, error);
@@ -310,8 +310,9 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
                                     ? help
                                     : "Usage: " + std::string(name) + " [OPTION]... [ARGUMENT]...\n" +
                                           "Runs " + name + " on an emulated PC.\n";
-        const std::string text = options->help
-                                     ? usage(own, screen)
+        const std::string text = options->help ? usage(own, screen)
+                                 : version != nullptr
+                                     ? std::string(version)
                                      : std::string(name) + " " + PROJECT_VERSION +
                                            "\nCopyright (c) 2026 The parkdisk developers\n"
                                            "Free software under the MIT licence: no warranty of any kind.\n";
@@ -427,6 +428,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     std::string ended;
     try {
         status = entry();
+        scr_place_cursor();  // as the DOS start-up code ends the program
     } catch (const emu::ProgramExit& e) {
         status = e.status;
     } catch (const emu::KeysExhausted&) {

@@ -25,10 +25,13 @@ using Clock = std::chrono::steady_clock;
 // interrupts would have on the real machine.
 class PacedLink : public SerialLink {
   public:
+    explicit PacedLink(LinkClock clock)
+        : clock_(clock ? std::move(clock) : LinkClock(&Clock::now)), last_(clock_()) {}
+
     std::optional<uint8_t> receive(uint32_t bits_per_second, int bits_per_byte) override {
         const bool after_wait = std::exchange(waited_, false) && buffer_.empty();
         fill();
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = clock_();
         if (buffer_.empty() || bits_per_second == 0) {
             last_ = now;
             return std::nullopt;
@@ -52,12 +55,13 @@ class PacedLink : public SerialLink {
     Readiness readiness(uint32_t bits_per_second, int bits_per_byte) override {
         waited_ = true;
         if (buffer_.empty() || bits_per_second == 0) return {wait_descriptor(), std::nullopt};
-        const Clock::duration until = last_ + byte_time(bits_per_second, bits_per_byte) - Clock::now();
+        const Clock::duration until = last_ + byte_time(bits_per_second, bits_per_byte) - clock_();
         return {-1, std::chrono::duration_cast<std::chrono::nanoseconds>(until)};
     }
 
   protected:
     virtual void fill() = 0;
+    [[nodiscard]] Clock::time_point now() const { return clock_(); }
     // Readable when bytes come in, while none are held (-1: none).
     [[nodiscard]] virtual int wait_descriptor() const = 0;
     std::deque<uint8_t> buffer_;
@@ -67,7 +71,8 @@ class PacedLink : public SerialLink {
         return std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(static_cast<double>(bits_per_byte) / bits_per_second));
     }
-    Clock::time_point last_ = Clock::now();
+    LinkClock clock_;
+    Clock::time_point last_;
     bool waited_ = false;  // readiness was asked: a wait came after it
 };
 
@@ -92,7 +97,7 @@ bool write_all(int fd, const uint8_t* bytes, size_t count) {
 
 class TcpLink final : public PacedLink {
   public:
-    explicit TcpLink(int fd) : fd_(fd) {}
+    TcpLink(int fd, LinkClock clock) : PacedLink(std::move(clock)), fd_(fd) {}
     ~TcpLink() override { ::close(fd_); }
     // A peer that went away takes no more; that ends no run.
     void send(uint8_t byte) override { (void)write_all(fd_, &byte, 1); }
@@ -125,8 +130,12 @@ class TcpLink final : public PacedLink {
 // while.
 class FileLink final : public PacedLink {
   public:
-    FileLink(int in, int out, std::string out_path, bool regular)
-        : in_(in), out_(out), out_path_(std::move(out_path)), regular_(regular) {}
+    FileLink(int in, int out, std::string out_path, bool regular, LinkClock clock)
+        : PacedLink(std::move(clock)),
+          in_(in),
+          out_(out),
+          out_path_(std::move(out_path)),
+          regular_(regular) {}
     ~FileLink() override {
         if (in_ >= 0) ::close(in_);
         if (out_ >= 0) ::close(out_);
@@ -141,7 +150,7 @@ class FileLink final : public PacedLink {
 
     void fill() override {
         if (in_ < 0 || buffer_.size() >= link_buffer_limit / 2) return;
-        if (writer_gone_ && Clock::now() < retry_at_) return;
+        if (writer_gone_ && now() < retry_at_) return;
         uint8_t chunk[4096];
         while (buffer_.size() < link_buffer_limit) {
             const ssize_t n = ::read(in_, chunk, sizeof chunk);
@@ -159,7 +168,7 @@ class FileLink final : public PacedLink {
                 // A FIFO without a writer (yet, or any more): it reads as
                 // ended and polls as hung up, so it is only read again later.
                 writer_gone_ = true;
-                retry_at_ = Clock::now() + retry_after;
+                retry_at_ = now() + retry_after;
                 return;
             }
             ::close(in_);  // the end of the file, or an error
@@ -199,7 +208,7 @@ bool valid_serial_spec(const std::string& spec, std::string& error) {
     return false;
 }
 
-std::unique_ptr<SerialLink> open_serial_link(const std::string& spec, std::string& error) {
+std::unique_ptr<SerialLink> open_serial_link(const std::string& spec, std::string& error, LinkClock clock) {
     if (!valid_serial_spec(spec, error)) return nullptr;
     if (spec.compare(0, 4, "tcp:") == 0) {
         uint16_t port = 0;
@@ -221,7 +230,7 @@ std::unique_ptr<SerialLink> open_serial_link(const std::string& spec, std::strin
         }
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        return std::make_unique<TcpLink>(fd);
+        return std::make_unique<TcpLink>(fd, std::move(clock));
     }
     const std::string rest = spec.substr(5);
     const size_t comma = rest.find(',');
@@ -248,7 +257,7 @@ std::unique_ptr<SerialLink> open_serial_link(const std::string& spec, std::strin
             return nullptr;
         }
     }
-    return std::make_unique<FileLink>(in, out, out_path, S_ISREG(in_status.st_mode));
+    return std::make_unique<FileLink>(in, out, out_path, S_ISREG(in_status.st_mode), std::move(clock));
 }
 
 }  // namespace host

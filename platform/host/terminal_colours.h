@@ -65,6 +65,7 @@ struct CellStyle {
 struct Palette16 {
     std::array<TermColour, 16> fg;
     std::array<TermColour, 16> bg;  // only 0-7 used by attributes
+    friend bool operator==(const Palette16&, const Palette16&) = default;
 };
 Palette16 terminal_palette(const std::array<Rgb, 16>& colours, int colour_count);
 

@@ -1,7 +1,7 @@
 #include "platform/host/terminal_keys.h"
 
 #include "platform/host/cp437.h"
-#include "services/keyboard.h"
+#include "platform/key_codes.h"
 
 #include <curses.h>
 

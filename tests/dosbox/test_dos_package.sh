@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The package for DOS users, built by the dist target: PARK.IMG is a clean
-# 1.44 MB FAT12 floppy and park.zip holds the same files; the texts are DOS
+# 1.44 MB FAT12 floppy, made afresh by every build of the target and park.zip holds the same files; the texts are DOS
 # texts (CR LF, printable ASCII, lines of at most 79 columns), and README.TXT
 # gives the memory each program needs. In DOSBox, with
 # the image as drive A:, PARKCON.COM runs from A: as on drive C:, and the
@@ -12,11 +12,17 @@ source "$HERE/lib.sh"
 
 need_tools mformat mcopy mdir zip unzip fsck.fat python3
 need_dos CMakeCache.txt TYPEKEYS.COM VDUMP.COM
-cmake --build "$DOS_BIN" --target dist >/dev/null
 IMG=$DOS_BIN/dist/PARK.IMG
 ZIP=$DOS_BIN/dist/park.zip
 names=(PARKCON.COM PARKSCR.COM TKDEMO.COM README.TXT ASK.BAT PARK.BAT LICENSE.TXT)
 scratch_dir tmp dos_package
+# An image that was mounted writable (PARKCON > LOG in DOSBox) and is newer
+# than every input: the dist target still makes it afresh.
+cmake --build "$DOS_BIN" --target dist >/dev/null
+echo stray >"$tmp/LOG"
+mcopy -i "$IMG" "$tmp/LOG" ::LOG
+rm "$tmp/LOG"
+cmake --build "$DOS_BIN" --target dist >/dev/null
 
 # The image and the archive.
 [[ $(stat -c %s "$IMG") -eq 1474560 ]] || fail "PARK.IMG is not 1,474,560 bytes"
@@ -51,7 +57,7 @@ for b in bad:
 sys.exit(1 if bad else 0)
 PY
 done
-grep -q '8086' "$tmp/README.TXT" && grep -q 'imgmount a PARK.IMG' "$tmp/README.TXT" && grep -q '/?' "$tmp/README.TXT" ||
+grep -q '8086' "$tmp/README.TXT" && grep -q 'imgmount a TRY.IMG' "$tmp/README.TXT" && grep -q '/?' "$tmp/README.TXT" ||
     fail "README.TXT says nothing of the 8086, /? or DOSBox"
 grep -q 'MIT licence' "$tmp/README.TXT" && grep -q '^MIT License' "$tmp/LICENSE.TXT" ||
     fail "README.TXT or LICENSE.TXT does not give the licence"
@@ -126,5 +132,39 @@ for disks in "615:4:17 820:6:26" "none"; do
     done
     dosbox_done
 done
+
+# docs/dos.md's DOSBox recipe as it stands there, from the top of a tree
+# whose build/dos/dist is this one: its shell lines, then its autoexec, the
+# key N typed before ASK. It must not mount the image floppies are written
+# from, and each CALL must come back: ASK runs after PARK, and the line after
+# ASK (a screen dump) runs too.
+shell_lines=$(doc_block "$SRC/docs/dos.md" 'From the top of the tree' sh)
+autoexec=$(doc_block "$SRC/docs/dos.md" 'with `park.conf`' ini | sed -n '/^\[autoexec\]$/,$p' | tail -n +2)
+if [[ -z $shell_lines || -z $autoexec ]]; then
+    fail "docs/dos.md has no DOSBox recipe (a sh block and a park.conf)"
+elif grep -q 'dist/PARK.IMG' <<<"$autoexec"; then
+    fail "docs/dos.md's DOSBox recipe mounts build/dos/dist/PARK.IMG itself"
+else
+    dosbox_init
+    dosbox_copy "$DOS_BIN/TYPEKEYS.COM" "$DOS_BIN/VDUMP.COM"
+    mkdir -p "$DOSBOX_DIR/build/dos"
+    ln -s "$DOS_BIN/dist" "$DOSBOX_DIR/build/dos/dist"
+    (cd "$DOSBOX_DIR" && grep -v '^dosbox ' <<<"$shell_lines" | bash -e) || fail "the recipe's shell lines failed"
+    while IFS= read -r line; do
+        [[ $line == 'CALL ASK' ]] && dosbox_cmd 'C:\TYPEKEYS.COM n'
+        dosbox_cmd "$line"
+    done <<<"$autoexec"
+    dosbox_cmd 'C:\VDUMP.COM > C:\RECIPE.BIN'
+    (cd "$DOSBOX_DIR" && dosbox_run) || true
+    screen=$(dosbox_file RECIPE.BIN)
+    if [[ -f $screen ]] && has "$screen" "$no_line"; then
+        echo "ok the DOSBox recipe of docs/dos.md runs PARK and ASK and comes back"
+    else
+        fail "the DOSBox recipe of docs/dos.md did not come back from its batch files; the screen:"
+        dump_rows "$screen" >&2
+    fi
+    cmp -s "$IMG" "$DOSBOX_DIR/TRY.IMG" || fail "the image DOSBox mounted was written to"
+    dosbox_done
+fi
 ((failures == 0)) && echo "DOS package: ok"
 ((failures == 0))

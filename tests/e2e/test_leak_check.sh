@@ -6,7 +6,7 @@
 set -u
 source "$(dirname "$0")/../common.sh"
 need_linux terminal_probe
-grep -q '^SANITIZE:BOOL=ON' "$BIN/CMakeCache.txt" 2>/dev/null || { echo "no sanitizers in $BIN: no leak check"; exit 0; }
+grep -q '^SANITIZE:BOOL=ON' "$BIN/CMakeCache.txt" 2>/dev/null || skip "no sanitizers in $BIN: no leak check"
 scratch_dir tmp leak-check
 
 # A program that leaks one block of 48 bytes.

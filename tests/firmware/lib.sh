@@ -34,9 +34,21 @@
 #   FW_TCP1=PORT, FW_TCP2=PORT  COM1 or COM2 carried over TCP to a peer
 #                               listening on 127.0.0.1:PORT; the loader then
 #                               reports on COM3 (standard output) and COM4
+#   fw_echo_peer COUNT          start tests/dosbox/serial_peer.py for COUNT
+#                               bytes in the background: its process in
+#                               FW_ECHO_PID, the port it listens on in
+#                               FW_ECHO_PORT, what it says in
+#                               $FW_DIR/peer.txt; returns 1 (the peer ended)
+#                               when it is not listening within 10 s
 #   fw_run PEER                 build the floppy and run the program under
 #                               timeout (FW_TIMEOUT seconds, default 60);
-#                               returns 0 when the loader reported an end
+#                               returns 0 when the loader reported an end.
+#                               Another harness adds a peer with a function
+#                               fw_run_PEER (tests/mame/lib.sh: i8088, v20),
+#                               which may set FW_FLOPPY_KB (360: a 360 KB
+#                               diskette) and FW_MEMORY_OUT (the loader's
+#                               MEMORY_OUT) in fw_floppy_PEER, and names its
+#                               --firmware profile in fw_profile_PEER
 #   after a run:
 #     FW_STDOUT                 file: the bytes written to standard output
 #     FW_SCREEN                 file: the 4000 bytes of the text page
@@ -47,6 +59,12 @@
 #     FW_STATUS                 the exit status (decimal), or empty
 #     FW_REPORT                 the loader's report line ("status 01",
 #                               "stop: ...", or what went wrong)
+#   fw_loader_case PEER CASE [LABEL]
+#                               one case of LOADER_CASES (cases.sh) on PEER
+#                               (named LABEL in the lines, default PEER):
+#                               prints "ok ..." when the loader gave the
+#                               report line and standard output the case
+#                               wants, else "FAIL ..." and returns 1
 #   fw_compare PEER NAME PROGRAM OPTION...
 #                               after fw_run PEER: runs the Linux PROGRAM
 #                               headless with the matching --firmware, the
@@ -135,12 +153,29 @@ fw_disks() {
     done
 }
 
+fw_echo_peer() {
+    python3 "$SRC/tests/dosbox/serial_peer.py" 0 "$1" "$FW_DIR/ready" 60 >"$FW_DIR/peer.txt" 2>&1 &
+    FW_ECHO_PID=$!
+    local n
+    for n in $(seq 100); do
+        [[ -f $FW_DIR/ready ]] && break
+        sleep 0.1
+    done
+    if [[ ! -f $FW_DIR/ready ]]; then
+        kill "$FW_ECHO_PID" 2>/dev/null
+        return 1
+    fi
+    FW_ECHO_PORT=$(cat "$FW_DIR/ready")
+}
+
 # The floppy image: the loader assembled around the program, keys and tail.
 fw_floppy() {
     local ports=()
     [[ -n $FW_TCP1$FW_TCP2 ]] && ports=(-DOUT_PORT=0x3E8 -DREPORT_PORT=0x2E8)
     [[ -n $FW_CURSOR ]] && ports+=(-DCURSOR_ROW="${FW_CURSOR%%:*}" -DCURSOR_COL="${FW_CURSOR##*:}")
     ports+=("${FW_PROBE[@]}")
+    [[ ${FW_FLOPPY_KB:-1440} == 360 ]] && ports+=(-DFLOPPY_360)
+    [[ -n ${FW_MEMORY_OUT:-} ]] && ports+=(-DMEMORY_OUT)
     if (($(stat -c %s "$FW_DIR/tail.txt") > 126)); then
         echo "fw_floppy: a command tail holds at most 126 characters" >&2
         return 1
@@ -149,8 +184,13 @@ fw_floppy() {
         echo "fw_floppy: at most 16 KiB of keys" >&2
         return 1
     fi
-    (cd "$FW_DIR" && nasm -f bin "${ports[@]}" -o floppy.img "$FW_HERE/loader.asm") &&
-        truncate -s 1474560 "$FW_DIR/floppy.img"
+    local size=$((${FW_FLOPPY_KB:-1440} * 1024))
+    (cd "$FW_DIR" && nasm -f bin "${ports[@]}" -o floppy.img "$FW_HERE/loader.asm") || return 1
+    if (($(stat -c %s "$FW_DIR/floppy.img") > size)); then
+        echo "fw_floppy: the program does not fit on the diskette" >&2
+        return 1
+    fi
+    truncate -s "$size" "$FW_DIR/floppy.img"
 }
 
 fw_run_qemu() {
@@ -232,12 +272,14 @@ fw_run() {
     FW_REPORT=
     rm -f "$FW_DIR/out1" "$FW_DIR/out2"
     touch "$FW_DIR/out1" "$FW_DIR/out2"
+    if ! declare -F "fw_run_$peer" >/dev/null; then
+        FW_REPORT="fw_run: no peer '$peer'"
+        return 1
+    fi
+    local FW_FLOPPY_KB=1440 FW_MEMORY_OUT=
+    ! declare -F "fw_floppy_$peer" >/dev/null || "fw_floppy_$peer"
     fw_floppy || { FW_REPORT="the floppy image could not be built"; return 1; }
-    case $peer in
-        qemu) fw_run_qemu ;;
-        bochs) fw_run_bochs ;;
-        *) FW_REPORT="fw_run: no peer '$peer'"; return 1 ;;
-    esac
+    "fw_run_$peer"
     cp "$FW_DIR/out1" "$FW_STDOUT"
     # The report: a line per INT 13h call, the end line, then the page.
     local skip=1
@@ -268,6 +310,7 @@ fw_profile() {
     case $1 in
         qemu) echo seabios ;;
         bochs) echo bochs ;;
+        *) "fw_profile_$1" ;;
     esac
 }
 
@@ -302,4 +345,31 @@ fw_compare() {
         return 0
     fi
     return 1
+}
+
+fw_loader_case() {
+    local peer=$1 what source keys tail want_report want_out status=0
+    IFS='|' read -r what source keys tail want_report want_out <<<"$2"
+    local name="${3:-$peer} [$what]"
+    fw_init
+    printf 'org 100h\n%b\n' "$source" >"$FW_DIR/t.asm"
+    if ! nasm -f bin -o "$FW_DIR/t.com" "$FW_DIR/t.asm"; then
+        echo "FAIL $name: does not assemble" >&2
+        return 1
+    fi
+    fw_program "$FW_DIR/t.com"
+    fw_keys "$keys"
+    fw_tail "$tail"
+    fw_run "$peer"
+    if [[ $FW_REPORT != "$want_report" ]]; then
+        echo "FAIL $name: report '$FW_REPORT', want '$want_report'" >&2
+        status=1
+    elif ! cmp -s "$FW_STDOUT" <(printf '%b' "$want_out"); then
+        echo "FAIL $name: standard output '$(od -An -c "$FW_STDOUT")', want '$want_out'" >&2
+        status=1
+    else
+        echo "ok $name: $FW_REPORT"
+    fi
+    fw_done
+    return $status
 }

@@ -1,12 +1,15 @@
 ; Test boot loader: runs one .COM program on a PC's own firmware, without a
-; DOS, and reports what it did through two UARTs.
+; DOS, and reports what it did through two UARTs (or, with MEMORY_OUT, in
+; memory).
 ;
-; Assembled once per run, from the run's folder, into the start of a 1.44 MB
-; floppy image (extended to its full size afterwards, which is quicker than
-; having the assembler write the zeros):
+; 8086 code: it boots an 8088 PC/XT as well as a 386-class machine.
+;
+; Assembled once per run, from the run's folder, into the start of a floppy
+; image (extended to its full size afterwards, which is quicker than having
+; the assembler write the zeros):
 ;   nasm -f bin [-DOUT_PORT=3F8h] [-DREPORT_PORT=2F8h] [-DCURSOR_ROW=R
-;        -DCURSOR_COL=C] -o FLOPPY.IMG loader.asm
-;   truncate -s 1474560 FLOPPY.IMG
+;        -DCURSOR_COL=C] [-DFLOPPY_360] [-DMEMORY_OUT] -o FLOPPY.IMG loader.asm
+;   truncate -s 1474560 FLOPPY.IMG      (-DFLOPPY_360: 368640, a 360 KB disk)
 ; with these files in the current folder:
 ;   program.com   the program, loaded at 1000:0100 as DOS loads a .COM file
 ;   keys.bin      the bytes INT 21h 01h-08h input functions hand out, in order
@@ -53,11 +56,25 @@
 ; stack; and the end of the report carries the 65536 bytes of the program
 ; segment after the text page.
 ;
+; With MEMORY_OUT (a machine whose serial ports cannot be read back, such as
+; an emulator without a file-backed UART), nothing goes to a UART: standard
+; output and the report are written to memory, and a debugger script reads
+; them there. The block at 0000:0600 (MEMORY_BLOCK) describes them:
+;   +0  byte   1 once the program has been started, 2 once it has ended
+;   +1  byte   1 once the report is complete (the machine then halts)
+;   +2  dword  far pointer past the last byte of standard output, normalised
+;              (offset below 16); the output starts at 2000:0000
+;   +6  dword  the same for the report, which starts at 6000:0000
+; Each holds at most 256 KiB; what is written past that is dropped.
+;
 ; To serve another INT 21h function: write its routine (conventions below)
 ; and add one line to the table at `served`.
 
     bits 16
-    cpu 386
+    cpu 8086
+    ; The symbols, among them the code's ranges (boot to boot_code_end,
+    ; body_start to body_code_end) for the 8086 check of the image.
+    [map symbols loader.map]
 
 %ifndef OUT_PORT
 %define OUT_PORT 0x3F8          ; COM1
@@ -67,7 +84,15 @@
 %endif
 
 PSP_SEGMENT     equ 0x1000
+%ifdef FLOPPY_360
+FLOPPY_SECTORS  equ 9           ; per track, 2 heads (360 KB)
+%else
 FLOPPY_SECTORS  equ 18          ; per track, 2 heads (1.44 MB)
+%endif
+MEMORY_BLOCK    equ 0x0600
+OUT_START       equ 0x2000      ; segments of the memory output
+REPORT_START    equ 0x6000
+MEMORY_LIMIT    equ 0x4000      ; paragraphs each (256 KiB)
 FLAG_CARRY      equ 0x01
 FLAG_ZERO       equ 0x40
 %ifndef POISON
@@ -160,6 +185,7 @@ read_sectors:
 .done:
     ret
 
+boot_code_end:
 boot_failed:    db "loader: floppy read failed", 0
 boot_drive:     db 0
 load_segment:   dw 0
@@ -183,10 +209,24 @@ body:
     mov dl, CURSOR_COL - 1
     int 0x10
 %endif
+%ifdef MEMORY_OUT
+    xor ax, ax
+    mov es, ax
+    mov di, MEMORY_BLOCK
+    stosw
+    stosw
+    mov ax, OUT_START
+    stosw
+    xor ax, ax
+    stosw
+    mov ax, REPORT_START
+    stosw
+%else
     mov dx, OUT_PORT
     call uart_init
     mov dx, REPORT_PORT
     call uart_init
+%endif
 
     ; Program segment prefix: INT 20h at 0, the segment past the end of
     ; memory at 2, empty FCBs at 5Ch and 6Ch, the command tail at 80h.
@@ -194,7 +234,8 @@ body:
     mov es, ax
     mov word [es:0x00], 0x20CD
     int 0x12                    ; KiB of conventional memory
-    shl ax, 6
+    mov cl, 6
+    shl ax, cl
     mov [es:0x02], ax
     mov di, 0x5C
     call blank_fcb
@@ -209,8 +250,10 @@ body:
     mov word [es:0xFFFE], 0     ; the return address of a near RET
 
     cli
-    mov eax, [0x13 * 4]
-    mov [firmware_int13], eax
+    mov ax, [0x13 * 4]
+    mov [firmware_int13], ax
+    mov ax, [0x13 * 4 + 2]
+    mov [firmware_int13 + 2], ax
     mov word [0x13 * 4], int13
     mov word [0x13 * 4 + 2], 0
     mov word [0x20 * 4], int20
@@ -229,6 +272,9 @@ body:
     xor si, si
     xor di, di
     xor bp, bp
+%ifdef MEMORY_OUT
+    mov byte [cs:MEMORY_BLOCK], 1
+%endif
     sti
     jmp PSP_SEGMENT:0x0100
 
@@ -249,37 +295,8 @@ blank_fcb:
 ; keeps BP, sets flags of the answer in [BP+6] (FLAG_CARRY, FLAG_ZERO) and
 ; reaches the loader's own data with a CS: prefix. A routine that meets a
 ; subfunction it does not serve drops its return address and jumps to
-; int21.not_served, with AX as the call gave it.
-served:
-    db 0x02
-    dw dos_character_output
-    db 0x06
-    dw dos_direct_console
-    db 0x07
-    dw dos_key_input
-    db 0x08
-    dw dos_key_input
-    db 0x25
-    dw dos_set_vector
-    db 0x30
-    dw dos_version
-    db 0x33
-    dw dos_break_flag
-    db 0x35
-    dw dos_get_vector
-    db 0x40
-    dw dos_write
-    db 0x4C
-    dw dos_exit
-    db 0x1C
-    dw dos_no_drive
-    db 0x32
-    dw dos_no_drive
-    db 0x36
-    dw dos_no_free_space
-    db 0x47
-    dw dos_no_directory
-served_end:
+; int21.not_served, with AX as the call gave it. The table of served
+; functions, `served`, is among the data at the end.
 
 int21:
     push bp
@@ -344,7 +361,9 @@ poison_regions:
     jne .done
     mov byte [cs:regions_poisoned], 1
     pushf
-    pusha
+    push ax
+    push cx
+    push di
     push es
     cld
     mov ax, PSP_SEGMENT
@@ -361,7 +380,9 @@ poison_regions:
     rep stosb
 %endif
     pop es
-    popa
+    pop di
+    pop cx
+    pop ax
     popf
 .done:
     ret
@@ -398,7 +419,8 @@ dos_set_vector:                 ; vector AL = DS:DX
     xor bx, bx
     mov es, bx
     mov bl, al
-    shl bx, 2
+    shl bx, 1
+    shl bx, 1
     mov [es:bx], dx
     mov [es:bx + 2], ds
     pop es
@@ -422,7 +444,8 @@ dos_get_vector:                 ; ES:BX = vector AL
     xor bx, bx
     mov es, bx
     mov bl, al
-    shl bx, 2
+    shl bx, 1
+    shl bx, 1
     les bx, [es:bx]
     ret
 
@@ -533,7 +556,10 @@ int13:
 
 ; report_call: the line of the call in call_in, call_out, call_flags.
 report_call:
-    pusha
+    push ax
+    push bx
+    push cx
+    push si
     push ds
     push cs
     pop ds
@@ -554,7 +580,10 @@ report_call:
     mov al, 10
     call report_byte
     pop ds
-    popa
+    pop si
+    pop cx
+    pop bx
+    pop ax
     ret
 
 ; report_registers: the six words at DS:BX as "AX=hhhh BX=hhhh ... DI=hhhh ".
@@ -594,6 +623,9 @@ stop:
     cli
     push cs
     pop ds
+%ifdef MEMORY_OUT
+    mov byte [MEMORY_BLOCK], 2
+%endif
     call report_text
 %ifdef CURSOR_ROW
     mov ax, 0x0A00 + '@'
@@ -627,6 +659,9 @@ stop:
     push cs
     pop ds
 %endif
+%ifdef MEMORY_OUT
+    mov byte [MEMORY_BLOCK + 1], 1
+%else
     mov dx, OUT_PORT
     call uart_drain
     mov dx, REPORT_PORT
@@ -637,7 +672,11 @@ stop:
     mov dx, 0x8900              ; Bochs: the shutdown port
     mov si, text_shutdown
     mov cx, text_shutdown_end - text_shutdown
-    rep outsb
+.shutdown:
+    lodsb
+    out dx, al
+    loop .shutdown
+%endif
 .halt:
     hlt
     jmp .halt
@@ -694,6 +733,50 @@ uart_drain:
     sub dx, 5
     ret
 
+%ifdef MEMORY_OUT
+out_byte:                       ; AL to standard output; keeps every register
+    push bx
+    mov bx, MEMORY_BLOCK + 2
+    jmp memory_put
+
+report_byte:                    ; AL to the report
+    push bx
+    mov bx, MEMORY_BLOCK + 6
+; memory_put: AL at the far pointer at 0000:BX, which then moves on by one
+; unless its buffer is full; keeps every register but BX, which was pushed.
+memory_put:
+    push di
+    push es
+    push ds
+    xor di, di
+    mov ds, di
+    les di, [bx]
+    mov [es:di], al
+    inc di
+    cmp di, 16
+    jb .stored
+    xor di, di
+    mov [bx], di
+    mov di, es
+    inc di
+    mov [bx + 2], di
+    sub di, OUT_START + MEMORY_LIMIT
+    je .full
+    sub di, REPORT_START - OUT_START
+    jne .done
+.full:
+    dec word [bx + 2]           ; stays on the last paragraph
+    mov word [bx], 15
+    jmp .done
+.stored:
+    mov [bx], di
+.done:
+    pop ds
+    pop es
+    pop di
+    pop bx
+    ret
+%else
 out_byte:                       ; AL to standard output; keeps every register
     push dx
     mov dx, OUT_PORT
@@ -701,19 +784,32 @@ out_byte:                       ; AL to standard output; keeps every register
     pop dx
     ret
 
-screen_byte:                    ; AL onto the screen at the cursor (page 0); keeps every register
-    pusha
-    mov ah, 0x0E
-    xor bx, bx
-    int 0x10
-    popa
-    ret
-
 report_byte:                    ; AL to the report
     push dx
     mov dx, REPORT_PORT
     call uart_put
     pop dx
+    ret
+%endif
+
+screen_byte:                    ; AL onto the screen at the cursor (page 0); keeps every register
+    push ax
+    push bx
+    push cx
+    push dx
+    push si
+    push di
+    push bp
+    mov ah, 0x0E
+    xor bx, bx
+    int 0x10
+    pop bp
+    pop di
+    pop si
+    pop dx
+    pop cx
+    pop bx
+    pop ax
     ret
 
 report_text:                    ; the zero-ended text at DS:SI to the report
@@ -732,7 +828,10 @@ report_hex_word:                ; AX in four hex digits
     pop ax
 report_hex_byte:                ; AL in two hex digits
     push ax
-    shr al, 4
+    push cx
+    mov cl, 4
+    shr al, cl
+    pop cx
     call .digit
     pop ax
 .digit:
@@ -743,6 +842,39 @@ report_hex_byte:                ; AL in two hex digits
     add al, 'A' - '9' - 1
 .out:
     jmp report_byte
+
+body_code_end:
+; The served INT 21h functions: AH, then the routine.
+served:
+    db 0x02
+    dw dos_character_output
+    db 0x06
+    dw dos_direct_console
+    db 0x07
+    dw dos_key_input
+    db 0x08
+    dw dos_key_input
+    db 0x25
+    dw dos_set_vector
+    db 0x30
+    dw dos_version
+    db 0x33
+    dw dos_break_flag
+    db 0x35
+    dw dos_get_vector
+    db 0x40
+    dw dos_write
+    db 0x4C
+    dw dos_exit
+    db 0x1C
+    dw dos_no_drive
+    db 0x32
+    dw dos_no_drive
+    db 0x36
+    dw dos_no_free_space
+    db 0x47
+    dw dos_no_directory
+served_end:
 
 text_call:              db "INT 13 ", 0
 text_answer:            db "-> ", 0

@@ -9,15 +9,15 @@ set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../common.sh"
 source "$HERE/lib.sh"
+source "$HERE/cases.sh"
 source "$SRC/tools/probe/compare.sh"
 fw_require qemu bochs
 need_dos FWPROBE.COM
 need_linux fwprobe
 
-disk_sets=("615:4:17 820:6:26" "1024:16:63" "none")
 failures=0
 for peer in qemu bochs; do
-    for disks in "${disk_sets[@]}"; do
+    for disks in "${PROBE_DISK_SETS[@]}"; do
         fw_init
         fw_program "$DOS_BIN/FWPROBE.COM"
         fw_keys 'kx'

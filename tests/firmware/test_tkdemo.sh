@@ -8,33 +8,15 @@ set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../common.sh"
 source "$HERE/lib.sh"
+source "$HERE/cases.sh"
 
 fw_require qemu bochs
 need_dos TKDEMO.COM
 need_linux toolkit_demo
 
-# Keys (printf bytes) | the command tail, as typed at a DOS prompt.
-cases=(
-    'y|YESNO "Park the heads"'
-    '\033|YESNO "Park the heads"'
-    'y|YESNO "A question of sixty-nine characters, one more than the box can hold!!"'
-    'Fred\r|PROMPT "Your name" 20'
-    '\bX\t|KEEP Name 20 old'
-    'x|PROMPTAT 24 Where 10'
-    '\000K\000S\000\037|EDIT 10 abc'
-    'ab\000P\033|ERROR Disk'
-    '|FLASH Hello'
-    '|NOTICE "Hello there"'
-    '|TOPNOTICE "Near the top"'
-    '|WAIT Parking'
-    '|BACKDROP 14 1 35'
-    'b|MENU Files Open Browse Close'
-    'xx\033\033\033\033yFred\r!\rLeeds\rx|'
-)
-
 failures=0
 for peer in qemu bochs; do
-    for spec in "${cases[@]}"; do
+    for spec in "${TKDEMO_CASES[@]}"; do
         keys=${spec%%|*}
         line=${spec#*|}
         fw_init

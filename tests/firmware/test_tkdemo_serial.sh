@@ -28,17 +28,13 @@ for spec in "${cases[@]}"; do
     fw_init
     fw_program "$DOS_BIN/TKDEMO.COM"
     fw_tail " SERIAL $com $baud $count"
-    python3 "$SRC/tests/dosbox/serial_peer.py" 0 "$count" "$FW_DIR/ready" 60 >"$FW_DIR/peer.txt" 2>&1 &
-    echo_peer=$!
-    for _ in $(seq 100); do [[ -f $FW_DIR/ready ]] && break; sleep 0.1; done
-    if [[ ! -f $FW_DIR/ready ]]; then
+    if ! fw_echo_peer "$count"; then
         fail "$name: the serial peer did not start"
-        kill "$echo_peer" 2>/dev/null
         continue
     fi
-    printf -v "FW_TCP$com" '%s' "$(cat "$FW_DIR/ready")"
+    printf -v "FW_TCP$com" '%s' "$FW_ECHO_PORT"
     FW_TIMEOUT=90 fw_run "$peer" || fail "$name: $FW_REPORT"
-    wait "$echo_peer" || fail "$name: peer: $(cat "$FW_DIR/peer.txt")"
+    wait "$FW_ECHO_PID" || fail "$name: peer: $(cat "$FW_DIR/peer.txt")"
     if [[ $FW_STATUS != 0 ]]; then
         fail "$name: $FW_REPORT"
     elif [[ $(tr -d '\r' <"$FW_STDOUT" | tail -n 1) != "$count bytes echoed" ]]; then

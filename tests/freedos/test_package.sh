@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The FreeDOS package (dist/freedos/PARK.ZIP), unpacked onto the boot disk of
 # a real DOS kernel as its package managers lay it out: APPINFO\PARK.LSM with
-# the fields they read, the programs in BIN, the texts in DOC\PARK. Run from
+# the fields they read, the programs and batch files in BIN, the texts in
+# DOC\PARK. Run from
 # C:\BIN, PARKCON and PARKSCR print, end and leave the screen as the Linux
 # programs do on the same machine.
 set -uo pipefail
@@ -15,7 +16,7 @@ need_linux park_console park_screen
 cmake --build "$DOS_BIN" --target dist >/dev/null || { echo "FAIL: the dist target did not build"; exit 1; }
 PKG=$DOS_BIN/dist/freedos/PARK.ZIP
 
-want='APPINFO/ APPINFO/PARK.LSM BIN/ BIN/PARKCON.COM BIN/PARKSCR.COM BIN/TKDEMO.COM DOC/ DOC/PARK/ DOC/PARK/ASK.BAT DOC/PARK/LICENSE.TXT DOC/PARK/PARK.BAT DOC/PARK/README.TXT '
+want='APPINFO/ APPINFO/PARK.LSM BIN/ BIN/ASK.BAT BIN/PARK.BAT BIN/PARKCON.COM BIN/PARKSCR.COM BIN/TKDEMO.COM DOC/ DOC/PARK/ DOC/PARK/LICENSE.TXT DOC/PARK/README.TXT '
 got=$(unzip -Z1 "$PKG" | sort | tr '\n' ' ')
 [[ $got == "$want" ]] || fail "PARK.ZIP holds '$got', want '$want'"
 lsm=$(unzip -p "$PKG" APPINFO/PARK.LSM | tr -d '\r')

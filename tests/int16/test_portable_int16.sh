@@ -10,9 +10,9 @@
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../common.sh"
-# clang++-14 comes with Debian's clang package (scripts/install-deps.sh).
-[[ -z ${CI:-} ]] || command -v clang++-14 >/dev/null || { echo "FAIL: no clang++-14 in CI" >&2; exit 1; }
-need_tools clang++-14 python3
+# clang++-19 comes with Debian's clang-19 package (scripts/install-deps.sh).
+[[ -z ${CI:-} ]] || command -v clang++-19 >/dev/null || { echo "FAIL: no clang++-19 in CI" >&2; exit 1; }
+need_tools clang++-19 python3
 cd "$SRC" || exit 1
 
 dos_flags=(--target=msp430 -std=c++20 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
@@ -36,13 +36,13 @@ mapfile -t headers < <({
 scratch_dir work int16
 check() {  # check FILE: the findings for one source, on standard output
     local f=$1 out
-    if ! out=$(clang++-14 "${dos_flags[@]}" "${warnings[@]}" "$f" 2>&1); then
+    if ! out=$(clang++-19 "${dos_flags[@]}" "${warnings[@]}" "$f" 2>&1); then
         echo "$out"
         return
     fi
-    clang++-14 "${dos_flags[@]}" -Wno-format -Xclang -ast-dump=json "$f" 2>/dev/null |
+    clang++-19 "${dos_flags[@]}" -Wno-format -Xclang -ast-dump=json "$f" 2>/dev/null |
         python3 "$HERE/format_signedness.py" "16-bit int"
-    clang++-14 "${host_flags[@]}" -Wno-format -Xclang -ast-dump=json "$f" 2>/dev/null |
+    clang++-19 "${host_flags[@]}" -Wno-format -Xclang -ast-dump=json "$f" 2>/dev/null |
         python3 "$HERE/format_signedness.py" "32-bit int"
 }
 export -f check
@@ -64,12 +64,12 @@ done
 
 # Each header on its own, as a program of the SDK includes it.
 for h in "${headers[@]}"; do
-    out=$(clang++-14 "${dos_flags[@]}" "${warnings[@]}" -x c++ -include "$h" /dev/null 2>&1) ||
+    out=$(clang++-19 "${dos_flags[@]}" "${warnings[@]}" -x c++ -include "$h" /dev/null 2>&1) ||
         fail "$h on its own:"$'\n'"$out"
 done
 
 # The compile-time checks hold with a 32-bit int as well.
-out=$(clang++-14 "${host_flags[@]}" "${warnings[@]}" tests/int16/int16_checks.cpp 2>&1) ||
+out=$(clang++-19 "${host_flags[@]}" "${warnings[@]}" tests/int16/int16_checks.cpp 2>&1) ||
     fail "int16_checks.cpp on the host:"$'\n'"$out"
 
 if ((failures == 0)); then

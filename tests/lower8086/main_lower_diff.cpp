@@ -288,6 +288,17 @@ const BinaryOp operations[] = {add_u16, sub_u16, mul_u16, div_u16, rem_u16};
     return v1 + v2 * 2U + v3 * 3U + v4 * 5U + v5 * 7U + v6 * 11U;
 }
 
+// ------------------------------------------- side effects kept
+// A comparison of two std::nullptr_t values evaluates its operands, the
+// increment in the left one included, even where the value of the whole
+// expression is known when it compiles.
+uint16_t bumps = 0;
+[[gnu::noinline]] unsigned as_number(bool v) { return v ? 3U : 9U; }
+[[gnu::noinline]] uint16_t null_compare() {
+    const bool below = as_number((((++bumps), nullptr) != nullptr) && 0) < 8U;
+    return static_cast<uint16_t>(bumps * 2U + (below ? 1U : 0U));
+}
+
 // ------------------------------------------------------------ the run
 int lower_diff_main() {
     static const char* const names16[] = {"add_u16", "sub_u16", "mul_u16", "div_u16", "rem_u16"};
@@ -390,6 +401,7 @@ int lower_diff_main() {
            sum_args(3, static_cast<int>(in16(1)), static_cast<int>(in16(3)), static_cast<int>(in16(6)),
                     static_cast<int32_t>(in32(7))));
     show32("varargs", 0, 0, sum_args(0, static_cast<int32_t>(in32(3))));
+    show16("nullcmp", 0, 0, null_compare());
     print_text("check %x\n", static_cast<unsigned>(check));
     return 0;
 }

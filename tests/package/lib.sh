@@ -6,9 +6,11 @@
 #                        no tests) and installs it and the DOS build into a
 #                        fresh $PACKAGE_PREFIX; skips (77) without the DOS
 #                        build
-#   package_build DIR SRC_DIR [dos]
+#   package_build DIR SRC_DIR [dos|linux [PREFIX [BUILD_TYPE]]]
 #                        configures and builds the CMake project in SRC_DIR
-#                        from the prefix into DIR, for DOS with "dos"
+#                        from the prefix (default, or PREFIX empty:
+#                        $PACKAGE_PREFIX) into DIR, for DOS with "dos", with
+#                        CMAKE_BUILD_TYPE BUILD_TYPE when given
 # PACKAGE_RELEASE is the release build's folder.
 PACKAGE_RELEASE=$BIN/package/release
 PACKAGE_PREFIX=$BIN/package/prefix
@@ -28,8 +30,10 @@ package_install() {
 }
 
 package_build() {
-    local dir=$1 source=$2 kind=${3:-linux} options=("-DCMAKE_PREFIX_PATH=$PACKAGE_PREFIX")
-    [[ $kind == dos ]] && options+=("-DCMAKE_TOOLCHAIN_FILE=$PACKAGE_PREFIX/share/parkdisk/dos-toolchain.cmake")
+    local dir=$1 source=$2 kind=${3:-linux} prefix=${4:-$PACKAGE_PREFIX}
+    local options=("-DCMAKE_PREFIX_PATH=$prefix")
+    [[ $kind == dos ]] && options+=("-DCMAKE_TOOLCHAIN_FILE=$prefix/share/parkdisk/dos-toolchain.cmake")
+    [[ -n ${5:-} ]] && options+=("-DCMAKE_BUILD_TYPE=$5")
     rm -rf "$dir"
     cmake -S "$source" -B "$dir" "${options[@]}" >"$dir.log" 2>&1 &&
         cmake --build "$dir" -j "$package_jobs" >>"$dir.log" 2>&1 ||

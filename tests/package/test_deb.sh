@@ -1,29 +1,41 @@
 #!/usr/bin/env bash
-# The Debian package of the release build: made by cpack, unpacked with
-# dpkg -x into a root of its own, it holds the three programs, the DOS
-# programs (as the DOS build made them) and their README.TXT, what programs
-# for DOS are built with, and a manual
-# page per program that man renders without a warning; park_console runs
-# from the unpacked /usr/bin.
+# The Debian packages of the release build, made by cpack: parkdisk (the
+# programs) and parkdisk-dev (the SDK for both targets), which lintian
+# passes. Unpacked with dpkg -x into a root of their own, they hold the three
+# programs, the DOS programs (as the DOS build made them) and their
+# README.TXT, what programs for DOS and for Linux are built with (a program
+# of one's own builds on them for both), and a manual page per program that
+# man renders without a warning; park_console runs from the unpacked
+# /usr/bin.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../common.sh"
 source "$HERE/lib.sh"
-need_tools cpack dpkg-deb dpkg-shlibdeps man
+need_tools cpack dpkg-deb dpkg-shlibdeps man lintian
 
 package_install
-rm -f "$PACKAGE_RELEASE"/parkdisk_*.deb
+rm -f "$PACKAGE_RELEASE"/parkdisk*.deb
 (cd "$PACKAGE_RELEASE" && cpack -G DEB >"$BIN/package/cpack.log" 2>&1) ||
     { cat "$BIN/package/cpack.log" >&2; exit 1; }
 deb=$(echo "$PACKAGE_RELEASE"/parkdisk_*.deb)
+dev_deb=$(echo "$PACKAGE_RELEASE"/parkdisk-dev_*.deb)
+[[ -f $deb && -f $dev_deb ]] || { echo "FAIL: cpack made $(ls "$PACKAGE_RELEASE"/*.deb), not parkdisk and parkdisk-dev"; exit 1; }
 root=$BIN/package/root
 rm -rf "$root"
 dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$dev_deb" "$root"
+
+# Debian's checks: no error or warning (the SDK's overrides say why the DOS
+# objects keep their symbols).
+for d in "$deb" "$dev_deb"; do
+    lintian --fail-on error,warning --tag-display-limit 0 "$d" >"$BIN/package/lintian.log" 2>&1 ||
+        { fail "lintian $(basename "$d"):"; grep -v 'running with root' "$BIN/package/lintian.log" >&2; }
+done
 
 expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
           usr/share/parkdisk/dos/PARKCON.COM usr/share/parkdisk/dos/PARKSCR.COM usr/share/parkdisk/dos/TKDEMO.COM
           usr/share/parkdisk/dos/README.TXT usr/share/parkdisk/dos/ASK.BAT usr/share/parkdisk/dos/PARK.BAT
-          usr/share/parkdisk/dos/LICENSE.TXT usr/share/doc/parkdisk/copyright
+          usr/share/parkdisk/dos/LICENSE.TXT usr/share/doc/parkdisk/copyright usr/share/doc/parkdisk/changelog.gz
           usr/share/man/man1/park_screen.1.gz usr/share/man/man1/park_console.1.gz usr/share/man/man1/toolkit_demo.1.gz)
 # What programs for DOS are built with: the toolchain file and its link
 # step, the CMake package, the toolkit and runtime, the linker script, the
@@ -33,10 +45,15 @@ expected+=(usr/share/parkdisk/dos-toolchain.cmake usr/share/parkdisk/dos-link.cm
            usr/lib/cmake/parkdisk/dos-8086-check.cmake usr/lib/parkdisk/dos/libparkdisk_toolkit.a
            usr/lib/parkdisk/dos/com.ld usr/lib/parkdisk/lower8086 usr/include/parkdisk/dos/cstdint
            usr/include/parkdisk/platform/pc.h)
-# The interface documentation with the pictures it shows.
-expected+=(usr/share/doc/parkdisk/toolkit.md)
+# And Linux programs: the Linux build's libraries and targets.
+expected+=(usr/lib/parkdisk/linux/libparkdisk_toolkit.a usr/lib/parkdisk/linux/libparkdisk_emu.a
+           usr/lib/parkdisk/linux/libparkdisk_linux_runtime.a usr/lib/cmake/parkdisk/parkdisk-linux-targets.cmake)
+# The interface documentation with the pictures it shows, in the SDK's
+# package with its copyright file and changelog.
+expected+=(usr/share/doc/parkdisk-dev/toolkit.md usr/share/doc/parkdisk-dev/copyright
+           usr/share/doc/parkdisk-dev/changelog.gz)
 for image in $(grep -o 'images/[a-z_]*\.png' "$SRC/docs/toolkit.md" | sort -u); do
-    expected+=("usr/share/doc/parkdisk/$image")
+    expected+=("usr/share/doc/parkdisk-dev/$image")
 done
 for f in "${expected[@]}"; do [[ -f $root/$f ]] || fail "$f is not in the package"; done
 for com in PARKCON PARKSCR TKDEMO; do
@@ -54,6 +71,19 @@ depends=$(dpkg-deb -f "$deb" Depends)
 
 # The lowering is a program of the host.
 [[ -x $root/usr/lib/parkdisk/lower8086 ]] || fail "the lowering in the package is not a program"
+# The changelog's version is the package's.
+version=$(dpkg-deb -f "$deb" Version)
+[[ $(zcat "$root/usr/share/doc/parkdisk/changelog.gz" | head -1) == "parkdisk ($version) "* ]] ||
+    fail "the changelog's first entry is not version $version"
+
+# An out-of-tree program built on the unpacked packages alone, for Linux and
+# for DOS: the one-file project of docs/toolkit.md.
+package_build "$BIN/package/on-deb" "$HERE/hello" linux "$root/usr" || fail "no Linux program from the packages"
+package_build "$BIN/package/on-deb-dos" "$HERE/hello" dos "$root/usr" || fail "no DOS program from the packages"
+[[ -x $BIN/package/on-deb/hello && -f $BIN/package/on-deb-dos/HELLO.COM ]] || fail "the programs built on the packages are missing"
+status=0
+"$BIN/package/on-deb/hello" --headless --keys '{Esc}' >/dev/null 2>&1 || status=$?
+((status == 1)) || fail "hello built on the packages: status $status after Esc, want 1"
 
 # The program from the package's /usr/bin, on a machine with one disk (Linux
 # line ends).
@@ -110,5 +140,5 @@ done
 [[ $(MANPATH=$root/usr/share/man MANWIDTH=80 man park_screen 2>&1) == *"PARK_SCREEN(1)"*"PARKSCR.COM"* ]] ||
     fail "man park_screen does not find the page"
 
-((failures == 0)) && echo "ok: $(basename "$deb"): ${#expected[@]} files checked, park_console ran, 3 manual pages render"
+((failures == 0)) && echo "ok: $(basename "$deb") $(basename "$dev_deb"): ${#expected[@]} files checked, park_console ran, 3 manual pages render"
 ((failures == 0))

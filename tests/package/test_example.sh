@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Programs built only on the installed package: the project is installed
 # (DOS and Linux) into a fresh prefix, then examples/diskinfo and the
-# one-file project tests/package/hello are built from it for both targets.
-# Each Linux program runs headless on the emulated PC, each .COM file in
-# DOSBox on the same machine; both leave the same text page and end with the
-# same status.
+# one-file project tests/package/hello are built from it for both targets,
+# for DOS also as Debug and RelWithDebInfo builds (debug information through
+# the link: the 8086 assembly names the source lines). Each Linux program runs
+# headless on the emulated PC, each .COM file in DOSBox on the same machine;
+# both leave the same text page and end with the same status.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../common.sh"
@@ -19,6 +20,9 @@ package_build "$work/diskinfo" "$SRC/examples/diskinfo"
 package_build "$work/diskinfo-dos" "$SRC/examples/diskinfo" dos
 package_build "$work/hello" "$HERE/hello"
 package_build "$work/hello-dos" "$HERE/hello" dos
+package_build "$work/hello-dos-debug" "$HERE/hello" dos "" Debug
+package_build "$work/diskinfo-dos-debug" "$SRC/examples/diskinfo" dos "" Debug
+package_build "$work/diskinfo-dos-relwithdebinfo" "$SRC/examples/diskinfo" dos "" RelWithDebInfo
 
 failures=0
 fail() {
@@ -64,11 +68,30 @@ same_on_both() {
     fi
 }
 
-# The notice of the one-file project: same cells, same status (its left
-# column), on both targets.
-run_both "$work/hello-dos/HELLO.COM" "$work/hello/hello" svga_s3 vga none "" ""
-same_on_both "hello" 27
-[[ $(dump_rows "$linux_dump") == *"│ Hello from the toolkit  │"* ]] || fail hello "no notice on the screen"
+# The one-file project of docs/toolkit.md, built for DOS as it is and as a
+# Debug build: the menu's second entry picked by its letter, a name typed
+# into the input box, the notice left on the screen; Esc at the menu ends
+# with status 1. Same cells, same status on both targets.
+for build in hello-dos hello-dos-debug; do
+    run_both "$work/$build/HELLO.COM" "$work/hello/hello" svga_s3 vga none $'gAda\r' 'gAda{Enter}'
+    same_on_both "$build" 0
+    [[ $(dump_rows "$linux_dump") == *"│ Good morning, Ada"*"│"* ]] || fail "$build" "no notice with the name on the screen"
+    run_both "$work/$build/HELLO.COM" "$work/hello/hello" svga_s3 vga none $'\033' '{Esc}'
+    same_on_both "$build, Esc" 1
+done
+[[ $("$work/hello/hello" --version) == "hello 1.0" ]] || fail hello "--version is not the program's own text"
+# The debug information changes no code; the debug builds' 8086 assembly
+# gives each routine's source lines.
+cmp -s "$work/hello-dos/HELLO.COM" "$work/hello-dos-debug/HELLO.COM" ||
+    fail "hello-dos-debug" "HELLO.COM differs from the build without debug information"
+for build in diskinfo-dos-debug diskinfo-dos-relwithdebinfo; do
+    cmp -s "$work/diskinfo-dos/DISKINFO.COM" "$work/$build/DISKINFO.COM" ||
+        fail "$build" "DISKINFO.COM differs from the build without debug information"
+done
+grep -q '# .*hello\.cpp:[0-9]' "$work/hello-dos-debug/HELLO.elf.8086.s" ||
+    fail "hello-dos-debug" "no source line of hello.cpp in HELLO.elf.8086.s"
+grep -q '# .*diskinfo\.cpp:[0-9]' "$work/diskinfo-dos-relwithdebinfo/DISKINFO.elf.8086.s" ||
+    fail "diskinfo-dos-relwithdebinfo" "no source line in DISKINFO.elf.8086.s"
 
 # diskinfo answered N: machine, display, disks, expected status.
 cases=(
@@ -82,6 +105,10 @@ for spec in "${cases[@]}"; do
     read -r machine display <<<"$kinds"
     run_both "$work/diskinfo-dos/DISKINFO.COM" "$work/diskinfo/diskinfo" "$machine" "$display" "$disks" n n
     same_on_both "diskinfo $machine, disks $disks" "$expected"
+done
+for build in diskinfo-dos-debug diskinfo-dos-relwithdebinfo; do
+    run_both "$work/$build/DISKINFO.COM" "$work/diskinfo/diskinfo" svga_s3 vga "615:4:17 820:6:26" n n
+    same_on_both "$build" 2
 done
 
 # Answered Y: the emulated PC seeks each drive one cylinder past its last

@@ -56,6 +56,7 @@ inline std::ostream& operator<<(std::ostream& os, Firmware f) {
         case Firmware::dosbox: return os << "dosbox";
         case Firmware::seabios: return os << "seabios";
         case Firmware::bochs: return os << "bochs";
+        case Firmware::xtbios: return os << "xtbios";
     }
     return os << "Firmware " << static_cast<int>(f);
 }

@@ -11,7 +11,8 @@ namespace {
 
 using emu::Firmware;
 
-constexpr Firmware all[] = {Firmware::strict, Firmware::dosbox, Firmware::seabios, Firmware::bochs};
+constexpr Firmware all[] = {Firmware::strict, Firmware::dosbox, Firmware::seabios, Firmware::bochs,
+                            Firmware::xtbios};
 
 }  // namespace
 
@@ -63,16 +64,22 @@ TEST_F(DiskFirmware, ParametersReplyOfOneDisk) {
         {{2000, 16, 63}, Firmware::strict, 0xFFFF, 0x0F01},
         {{2000, 16, 63}, Firmware::bochs, 0xE7FF, 0x1F01},    // 1000 x 32 heads: 999
         {{65535, 255, 63}, Firmware::bochs, 0xFFFF, 0xFE01},  // heads cannot double
+        // The XT-IDE option ROM keeps the last cylinder back and translates
+        // as SeaBIOS does.
+        {{615, 4, 17}, Firmware::xtbios, 0x6591, 0x0301},
+        {{1024, 16, 63}, Firmware::xtbios, 0xFEFF, 0x0F01},
+        {{4096, 16, 63}, Firmware::xtbios, 0xFEFF, 0x3F01},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firmware << " " << c.disk.cylinders << "/" << c.disk.heads);
         boot_with(c.firmware, {c.disk});
         const RegisterBlock r = call13(0x08A5, 0xD8E9, 0xFA80);
         EXPECT_EQ(r.carry, 0);
-        EXPECT_EQ(r.ax, 0x0000);
+        EXPECT_EQ(r.ax, c.firmware == Firmware::xtbios ? 0x00A5 : 0x0000);  // the XT-IDE ROM keeps AL
         EXPECT_EQ(r.cx, c.cx);
         EXPECT_EQ(r.dx, c.dx);
-        const bool keeps_bx = c.firmware == Firmware::seabios || c.firmware == Firmware::bochs;
+        const bool keeps_bx = c.firmware == Firmware::seabios || c.firmware == Firmware::bochs ||
+                              c.firmware == Firmware::xtbios;
         EXPECT_EQ(r.bx, keeps_bx ? 0xB6C7 : 0xB600);
         EXPECT_EQ(r.si, 0x5151);
         EXPECT_EQ(r.di, 0xD1D1);
@@ -88,7 +95,8 @@ TEST_F(DiskFirmware, MissingDriveAndDiskCount) {
     const Case cases[] = {{Firmware::strict, 0x07, 1, 0},
                           {Firmware::dosbox, 0x07, 2, 2},
                           {Firmware::seabios, 0x01, 1, 0},
-                          {Firmware::bochs, 0x01, 1, 0}};
+                          {Firmware::bochs, 0x01, 1, 0},
+                          {Firmware::xtbios, 0x01, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firmware);
         boot_with(c.firmware, {{615, 4, 17}});
@@ -126,6 +134,7 @@ TEST_F(DiskFirmware, SeekReplies) {
         {615, Firmware::dosbox, 0xFF00, 1, 0},   {0, Firmware::dosbox, 0xFF00, 1, 0},
         {615, Firmware::seabios, 0x0000, 0, 0},  {1023, Firmware::seabios, 0x0000, 0, 0},
         {615, Firmware::bochs, 0x0000, 0, 0},    {1023, Firmware::bochs, 0x0000, 0, 0},
+        {615, Firmware::xtbios, 0x0000, 0, 0},   {1023, Firmware::xtbios, 0x0000, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firmware << " to " << c.cylinder);

@@ -4,9 +4,12 @@
 // date. Each case runs on a patterned memory image and is compared with the
 // byte-wise move done on a copy of that image.
 #include "fixture.h"
+#include "platform/emu/zero_pages.h"
 #include "platform/helpers.h"
 #include "platform/pc.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,7 +29,7 @@ class EmulatedMemory : public MachineTest {
     // Every byte of the image but the BIOS data area carries its own
     // address, so that a byte from the wrong place shows.
     void pattern() {
-        std::vector<uint8_t>& mem = m().memory();
+        emu::ZeroPageBytes& mem = m().memory();
         for (uint32_t a = 0; a < emu::Machine::memory_size; ++a)
             if (a < 0x400 || a >= 0x500) mem[a] = static_cast<uint8_t>((a ^ (a >> 8U) ^ (a >> 16U)) & 0xFFU);
     }
@@ -65,7 +68,7 @@ TEST_F(EmulatedMemory, BlockCopiesMoveBytesAsAByteWiseStringMove) {
 
         // The byte-wise move on a copy of the image, the tick count as the
         // clock gives it.
-        std::vector<uint8_t> want = m().memory();
+        emu::ZeroPageBytes want = m().memory();
         for (uint32_t a = tick_area; a < tick_area_end; ++a) want[a] = clock_reader.read8(a);
         std::vector<uint8_t> want_program = program;
         for (uint16_t i = 0; i < c.count; ++i) {
@@ -102,6 +105,32 @@ namespace {
 TEST(EmulatedPcDeathTest, PcLayerWithoutAMachineStopsWithAMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(pc::peek_byte(0x40, 0x10), "no emulated PC is attached");
+}
+
+}  // namespace
+
+namespace {
+
+// The image under the machine's memory: zero at the start, a copy its own
+// bytes, a move handing over the mapping and leaving the source empty.
+TEST(ZeroPageBytes, StartsZeroCopiesOwnTheirBytesMovesHandOverThePages) {
+    emu::ZeroPageBytes a(size_t{3} * emu::Machine::page_size);
+    EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](uint8_t b) { return b == 0; }));
+    a[5] = 7;
+    a[a.size() - 1] = 9;
+    emu::ZeroPageBytes b = a;
+    EXPECT_TRUE(b == a);
+    b[5] = 1;
+    EXPECT_EQ(a[5], 7);
+    EXPECT_FALSE(a == b);
+    const uint8_t* pages = a.data();
+    emu::ZeroPageBytes c = std::move(a);
+    EXPECT_EQ(c.data(), pages);
+    EXPECT_EQ(c[c.size() - 1], 9);
+    EXPECT_EQ(a.size(), 0U);  // NOLINT(bugprone-use-after-move): the moved-from state is the point
+    c = b;
+    EXPECT_TRUE(c == b);
+    EXPECT_NE(c.data(), b.data());
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST_F(VideoDos, TeletypeAtTheLastCellScrollsThePage) {
     const std::pair<emu::Firmware, uint8_t> cases[] = {{emu::Firmware::strict, 0x17},
                                                        {emu::Firmware::dosbox, 0x07},
                                                        {emu::Firmware::seabios, 0x07},
-                                                       {emu::Firmware::bochs, 0x17}};
+                                                       {emu::Firmware::bochs, 0x17},
+                                                       {emu::Firmware::xtbios, 0x17}};
     for (const auto& [firmware, new_attribute] : cases) {
         SCOPED_TRACE(testing::Message() << "firmware " << firmware);
         emu::Config config;
@@ -115,6 +116,29 @@ TEST_F(VideoDos, ModeSevenAndThreeOnEachDisplay) {
     }
 }
 
+// The XT BIOS on a CGA (as measured on MAME's 8088): a mode set keeps AL,
+// mode 7 is set all the same with the monochrome cursor lines 0B0Ch
+// recorded, and IRQ 2 stays masked beside the lines SeaBIOS masks.
+TEST_F(VideoDos, XtBiosModeSetsOnACga) {
+    emu::Config config;
+    config.display = emu::Display::cga;
+    config.firmware = emu::Firmware::xtbios;
+    boot(config);
+    EXPECT_EQ(pc::port_in(0x21), 0xBC);
+    RegisterBlock r{0x0007, 0, 0, 0, 0, 0, 0};
+    pc::firmware_interrupt(0x10, r, r);
+    EXPECT_EQ(r.ax, 0x0007);
+    r = RegisterBlock{0x0F00, 0, 0, 0, 0, 0, 0};
+    pc::firmware_interrupt(0x10, r, r);
+    EXPECT_EQ(r.al(), 7);
+    EXPECT_EQ(pc::peek_word(0x40, 0x60), 0x0B0C);
+    r = RegisterBlock{0x0003, 0, 0, 0, 0, 0, 0};
+    pc::firmware_interrupt(0x10, r, r);
+    EXPECT_EQ(r.ax, 0x0003);
+    EXPECT_EQ(pc::peek_word(0x40, 0x60), 0x0607);
+    EXPECT_EQ(pc::peek_byte(0x40, 0x84), 24);
+}
+
 TEST_F(VideoDos, RowsByteAndCtrlBreakAtStart) {
     struct Case {
         emu::Display display;
@@ -128,6 +152,8 @@ TEST_F(VideoDos, RowsByteAndCtrlBreakAtStart) {
         {emu::Display::mda, emu::Firmware::bochs, 0, true},
         {emu::Display::vga, emu::Firmware::dosbox, 24, false},
         {emu::Display::cga, emu::Firmware::dosbox, 24, false},
+        {emu::Display::cga, emu::Firmware::xtbios, 24, true},
+        {emu::Display::mda, emu::Firmware::xtbios, 24, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "display " << c.display << " firmware " << c.firmware);

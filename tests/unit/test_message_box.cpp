@@ -97,13 +97,13 @@ TEST_F(MessageBox, PleaseWaitBlinksItsDash) {
 
 TEST_F(MessageBox, FlashNoticeIsGoneWhenItReturns) {
     const std::vector<uint8_t> before = page();
+    // It was drawn: the message stood on row 12 at one time.
+    bool drawn = false;
+    m().on_service = [this, &drawn] { drawn |= m().text_at(12, 22, 35) == printer; };
     EXPECT_EQ(flash_notice(printer), 20);
+    m().on_service = nullptr;
     EXPECT_EQ(page(), before);
-    // It was drawn: the cursor stood after the message on row 12 at one time.
-    bool after_message = false;
-    for (const emu::CallRecord& c : m().calls_to(0x10))
-        after_message |= c.in.ah() == 0x02 && c.in.dh() == 11 && c.in.dl() == 20 + 1 + 35;
-    EXPECT_TRUE(after_message);
+    EXPECT_TRUE(drawn);
 }
 
 // What each box leaves: screen, colours in force, cursor, and the pop-up
@@ -142,6 +142,7 @@ TEST_F(MessageBox, WhatEachBoxLeavesBehind) {
             // The saved position (20, 5) comes back relative to the box's
             // interior, the text window left open, clamped to its one row.
             const int x = c.box == error_box ? (67 - 12) / 2 : (76 - 12) / 2;
+            scr_place_cursor();  // where the next wait for a key shows it
             EXPECT_EQ(m().cursor_row(), 12);
             EXPECT_EQ(m().cursor_column(), x + 5);
         }

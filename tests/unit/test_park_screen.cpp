@@ -123,7 +123,9 @@ class ParkScreen : public MachineTest {
         keys_.emplace(m(), key);
         m().key_source = &*keys_;
         if (key.size() > 1) m().type(key);  // typed ahead, all codes at once
-        return park_screen_main();
+        const int status = park_screen_main();
+        scr_place_cursor();  // as the start-up code ends the program
+        return status;
     }
     static emu::Config machine(emu::Display display, std::vector<emu::Disk> disks, int row = 1, int col = 1) {
         emu::Config c;
@@ -273,9 +275,11 @@ TEST_F(ParkScreen, TextPositionAtTheEndIsTheOneAtStart) {
         EXPECT_EQ(p.column, c.col);
         // The whole screen is the text window again.
         scr_set_text_position(99, 99);
+        scr_place_cursor();
         EXPECT_EQ(m().cursor_row(), 25);
         EXPECT_EQ(m().cursor_column(), 80);
         scr_set_text_position(-9, -9);
+        scr_place_cursor();
         EXPECT_EQ(m().cursor_row(), 1);
         EXPECT_EQ(m().cursor_column(), 1);
     }

@@ -17,6 +17,7 @@ class PresenterRows : public MachineTest {
         for (int row : rows)
             m().write8(emu::Machine::linear(0xB800, static_cast<uint16_t>((row - 1) * 160 + 20)), 'x');
         scr_set_text_position(static_cast<int16_t>(cursor_row), 1);
+        scr_place_cursor();  // as at a wait for a key, when the presenter draws
     }
     std::vector<int> shown(int terminal_rows, int& top) {
         const host::RowView view = host::choose_rows(m(), terminal_rows, top);
@@ -85,6 +86,7 @@ TEST_F(PresenterRows, OtherwiseTheViewFollowsTheCursor) {
     for (const auto& [cursor_row, first] : steps) {
         SCOPED_TRACE(cursor_row);
         scr_set_text_position(static_cast<int16_t>(cursor_row), 1);
+        scr_place_cursor();  // as at a wait for a key, when the presenter draws
         EXPECT_EQ(shown(24, top), run(first, 24));
     }
 }

@@ -1,5 +1,7 @@
 #include "fixture.h"
+#include "platform/helpers.h"
 #include "platform/screen.h"
+#include "services/keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ TEST_F(ScreenTest, StartsWithWholeScreenAndFirmwareCursor) {
     scr_out_text("x");
     EXPECT_EQ(m().char_at(12, 30), 'x');
     EXPECT_EQ(m().attr_at(12, 30), 0x07);
+    scr_place_cursor();
     EXPECT_EQ(m().cursor_column(), 31);
 }
 
@@ -39,12 +42,15 @@ TEST_F(ScreenTest, WindowBoundsOrderedAndClamped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.t << "," << c.l << "," << c.b << "," << c.r);
         scr_set_text_window(c.t, c.l, c.b, c.r);
+        scr_place_cursor();
         EXPECT_EQ(m().cursor_row(), c.et);
         EXPECT_EQ(m().cursor_column(), c.el);
         scr_set_text_position(100, 100);  // clamped to the bottom-right corner
+        scr_place_cursor();
         EXPECT_EQ(m().cursor_row(), c.eb);
         EXPECT_EQ(m().cursor_column(), c.er);
         scr_set_text_position(-3, 0);
+        scr_place_cursor();
         EXPECT_EQ(m().cursor_row(), c.et);
         EXPECT_EQ(m().cursor_column(), c.el);
         const TextPosition p = scr_get_text_position();
@@ -70,6 +76,7 @@ TEST_F(ScreenTest, WrapsAtTheWindowEdgeAndScrollsInsideIt) {
     EXPECT_EQ(row_text(7, 10, 5), "XYZ  ");
     EXPECT_EQ(m().attr_at(7, 10), 0x1E);
     EXPECT_EQ(m().attr_at(7, 14), 0x1E) << "the new row is blank in the current colours";
+    scr_place_cursor();
     EXPECT_EQ(m().cursor_row(), 7);
     EXPECT_EQ(m().cursor_column(), 13);
     // Nothing outside the window moved.
@@ -77,6 +84,48 @@ TEST_F(ScreenTest, WrapsAtTheWindowEdgeAndScrollsInsideIt) {
     EXPECT_EQ(row_text(8, 10, 5), "HHHHH");
     EXPECT_EQ(m().char_at(5, 9), 'E');
     EXPECT_EQ(m().char_at(5, 15), 'E');
+}
+
+// The hardware cursor follows the services' cursor only where someone can
+// see it: at a wait for a key, before output through DOS (which the console
+// writes at the hardware cursor) and at the program's end. However many
+// writes came before, it takes one call, made before the DOS call; with
+// nothing moved since, none.
+TEST_F(ScreenTest, HardwareCursorFollowsInOneCallBeforeItCanBeSeen) {
+    struct Case {
+        const char* name;
+        void (*then)();
+    };
+    const Case cases[] = {
+        {"key wait", [] { read_key(); }},
+        {"key poll", [] { poll_key(); }},
+        {"standard output", [] { write_text("x"); }},
+        {"standard error", [] { write_text_to(dos_stderr, "x"); }},
+        {"beep", [] { console_put(7); }},
+        {"the program's end", scr_place_cursor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot();
+        m().type("ab");
+        scr_set_text_window(3, 4, 10, 60);
+        scr_out_text("one");
+        scr_clear(2);
+        scr_set_text_position(2, 5);
+        scr_out_text("two");
+        EXPECT_TRUE(m().calls.empty()) << "no firmware call while the services write";
+        EXPECT_EQ(m().cursor_row(), 1);
+        c.then();
+        ASSERT_FALSE(m().calls.empty());
+        EXPECT_EQ(m().calls[0].number, 0x10);
+        EXPECT_EQ(m().calls[0].in.ax, 0x0200);
+        EXPECT_EQ(m().calls[0].in.bx, 0x0000);
+        EXPECT_EQ(m().calls[0].in.dx, 0x030A);  // row 4, column 11 of the screen
+        EXPECT_EQ(m().cursor_row(), 4);
+        EXPECT_EQ(m().cursor_column(), 11);
+        c.then();
+        EXPECT_EQ(m().calls_to(0x10).size(), 1U) << "nothing moved since";
+    }
 }
 
 TEST_F(ScreenTest, WrapOffDropsWhatPassesTheEdge) {
@@ -106,6 +155,7 @@ TEST_F(ScreenTest, ClearFillsTheWindowInTheCurrentColours) {
     }
     EXPECT_EQ(scr_get_text_colour(), 31);
     EXPECT_EQ(scr_get_back_colour(), 4);
+    scr_place_cursor();
     EXPECT_EQ(m().cursor_row(), 2);
     EXPECT_EQ(m().cursor_column(), 2);
 }
@@ -205,5 +255,6 @@ TEST_F(ScreenTest, VideoModeBackToTheStartMode) {
     EXPECT_EQ(calls.back().in.ax, 0x0003);
     EXPECT_EQ(m().char_at(5, 5), ' ');
     scr_set_text_position(25, 80);
+    scr_place_cursor();
     EXPECT_EQ(m().cursor_row(), 25) << "the window is the whole screen again";
 }

@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "platform/pc.h"
+#include "tests/serial_open.h"
 
 #include <cstring>
 #include <optional>
@@ -12,15 +13,13 @@
 
 namespace {
 
+// A selector of serial_port and the emulated port it must reach.
 struct Port {
     int16_t selector;
-    int com;  // the emulated port the selector must reach
-    uint16_t base;
-    uint8_t vector;
-    uint8_t mask_bit;
+    serial_line::Port line;
 };
-constexpr Port com1{1, 1, 0x3F8, 0x0C, 0x10};
-constexpr Port com2{0, 2, 0x2F8, 0x0B, 0x08};
+constexpr Port com1{1, serial_line::com1};
+constexpr Port com2{0, serial_line::com2};
 
 class SerialTest : public MachineTest {
   protected:
@@ -28,14 +27,7 @@ class SerialTest : public MachineTest {
     // only, OUT2, the routine on the port's vector, the line unmasked.
     void open(const Port& p) {
         serial_port = p.selector;
-        pc::port_out(static_cast<uint16_t>(p.base + 3), 0x80);
-        pc::port_out(p.base, 12);
-        pc::port_out(static_cast<uint16_t>(p.base + 1), 0);
-        pc::port_out(static_cast<uint16_t>(p.base + 3), 0x03);
-        pc::port_out(static_cast<uint16_t>(p.base + 1), 0x01);
-        pc::port_out(static_cast<uint16_t>(p.base + 4), 0x0B);
-        ASSERT_TRUE(pc::set_interrupt_routine(p.vector, serial_receive_isr));
-        pc::port_out(0x21, static_cast<uint8_t>(pc::port_in(0x21) & ~p.mask_bit));
+        ASSERT_TRUE(serial_line::open(p.line));
     }
 
     void receive(const std::vector<uint8_t>& bytes, int com = 1, uint8_t errors = 0) {
@@ -308,10 +300,10 @@ TEST_F(SerialTest, InterruptNeedsEnableOut2UnmaskAndInterruptFlag) {
         SCOPED_TRACE(c.missing);
         SetUp();
         serial_port = 1;
-        ASSERT_TRUE(pc::set_interrupt_routine(0x0C, serial_receive_isr));
-        pc::port_out(0x3F9, c.ier);
-        pc::port_out(0x3FC, c.mcr);
-        if (c.unmask) pc::port_out(0x21, 0xE8);
+        ASSERT_TRUE(pc::set_interrupt_routine(uart::com1_vector, serial_receive_isr));
+        pc::port_out(uart::com1_base + uart::interrupt_enable, c.ier);
+        pc::port_out(uart::com1_base + uart::modem_control, c.mcr);
+        if (c.unmask) pc::port_out(pic::mask, 0xE8);  // IRQ 4 unmasked
         if (!c.interrupts) pc::disable_interrupts();
         receive({'q'});
         EXPECT_EQ(m().interrupts_taken.size(), c.taken ? 1U : 0U);
@@ -390,16 +382,16 @@ TEST_F(SerialTest, SecondInterruptWaitsForTheEndOfTheFirst) {
     entries = 0;
     serial_port = 1;
     // A routine that takes the byte but forgets the end of interrupt.
-    ASSERT_TRUE(pc::set_interrupt_routine(0x0C, [] {
+    ASSERT_TRUE(pc::set_interrupt_routine(uart::com1_vector, [] {
         ++entries;
-        pc::port_in(0x3F8);
+        pc::port_in(uart::com1_base + uart::data);
     }));
-    pc::port_out(0x3F9, 0x01);
-    pc::port_out(0x3FC, 0x08);
-    pc::port_out(0x21, 0xE8);
+    pc::port_out(uart::com1_base + uart::interrupt_enable, uart::ier_received);
+    pc::port_out(uart::com1_base + uart::modem_control, uart::mcr_out2);
+    pc::port_out(pic::mask, 0xE8);  // IRQ 4 unmasked
     receive({'a', 'b'});
     EXPECT_EQ(entries, 1);
-    pc::port_out(0x20, 0x20);
+    pc::port_out(pic::command, pic::end_of_interrupt);
     pc::enable_interrupts();
     EXPECT_EQ(entries, 2);
 }

@@ -76,18 +76,27 @@ TEST_F(FifoLink, AFifoIsReadAsItsWritersSend) {
 // Bytes that come while the program waits on the link's descriptor come at
 // the line's pace from then on, not in a burst for the time it waited.
 TEST_F(FifoLink, BytesAfterAWaitComeAtTheLinesPace) {
+    // The link's time is the test's: a wait of 200 ms, then the line's pace.
+    std::chrono::steady_clock::time_point now{};
     std::string error;
-    const std::unique_ptr<host::SerialLink> link = host::open_serial_link("file:" + fifo_, error);
+    const std::unique_ptr<host::SerialLink> link =
+        host::open_serial_link("file:" + fifo_, error, [&now] { return now; });
     ASSERT_NE(link, nullptr) << error;
-    constexpr uint32_t slow_line = 300;  // 10 bits a byte: 33 ms each
+    constexpr uint32_t slow_line = 300;  // 10 bits a byte: 33.3 ms each
     const int writer = ::open(fifo_.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
     EXPECT_FALSE(link->receive(slow_line, 10));
     EXPECT_GE(link->readiness(slow_line, 10).descriptor, 0);  // a writer there: the FIFO to wait on
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    now += std::chrono::milliseconds(200);
     ASSERT_EQ(::write(writer, "abc", 3), 3);
     EXPECT_EQ(link->receive(slow_line, 10), std::optional<uint8_t>{'a'});
     EXPECT_FALSE(link->receive(slow_line, 10)) << "the next byte is due a byte time later";
+    now += std::chrono::milliseconds(33);
+    EXPECT_FALSE(link->receive(slow_line, 10)) << "33 ms: not a whole byte time yet";
+    now += std::chrono::milliseconds(1);
+    EXPECT_EQ(link->receive(slow_line, 10), std::optional<uint8_t>{'b'});
+    now += std::chrono::milliseconds(34);
+    EXPECT_EQ(link->receive(slow_line, 10), std::optional<uint8_t>{'c'});
     ::close(writer);
 }
 

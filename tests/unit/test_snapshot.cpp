@@ -18,6 +18,7 @@ TEST_F(Snapshot, RestoreBringsBackEveryByteAndTheCursor) {
     restore_screen();
 
     EXPECT_EQ(page(), before);  // the 96 bytes after the page included
+    scr_place_cursor();
     EXPECT_EQ(m().cursor_row(), 5);
     EXPECT_EQ(m().cursor_column(), 7);
     // One block copy and one cursor move: no screen service per cell.
@@ -30,6 +31,7 @@ TEST_F(Snapshot, RestoreBeforeAnySaveShowsZeroBytesAndCursorAtHome) {
     scr_set_text_position(9, 9);
     restore_screen();
     EXPECT_EQ(page(), std::vector<uint8_t>(snapshot_bytes, 0));
+    scr_place_cursor();
     EXPECT_EQ(m().cursor_row(), 1);
     EXPECT_EQ(m().cursor_column(), 1);
 }
@@ -43,6 +45,7 @@ TEST_F(Snapshot, RestoreKeepsTheTextWindowTheBoxLeftOpen) {
     EXPECT_EQ(page(), before);
     // Position (1, 1) is the inside of the frame, row 6, column 11.
     scr_set_text_position(1, 1);
+    scr_place_cursor();
     EXPECT_EQ(m().cursor_row(), 6);
     EXPECT_EQ(m().cursor_column(), 11);
 }
@@ -53,6 +56,7 @@ TEST_F(Snapshot, SavedPositionIsTakenRelativeToTheWindowAtRestore) {
     save_screen();
     scr_set_text_window(1, 1, 25, 80);
     restore_screen();
+    scr_place_cursor();
     EXPECT_EQ(m().cursor_row(), 3);
     EXPECT_EQ(m().cursor_column(), 4);
 }
@@ -97,9 +101,11 @@ TEST_F(Snapshot, StartupSlotIsSeparateAndResetsTheWindow) {
     draw_window(4, 0, 10, 3, 3, 9, 40, 0);
     restore_startup_screen();
     EXPECT_EQ(page(), startup);
+    scr_place_cursor();
     EXPECT_EQ(m().cursor_row(), 24);
     EXPECT_EQ(m().cursor_column(), 70);
     scr_set_text_position(25, 80);  // the whole screen is the window again
+    scr_place_cursor();
     EXPECT_EQ(m().cursor_row(), 25);
     EXPECT_EQ(m().cursor_column(), 80);
 
@@ -140,6 +146,7 @@ TEST_F(Snapshot, FillReplacesTheSavedScreenAndPutsTheCursorOnTheWholeScreen) {
     scr_set_text_position(2, 3);
     save_screen();
     fill_backdrop(1, 7);
+    scr_place_cursor();
     EXPECT_EQ(m().cursor_row(), 2);
     EXPECT_EQ(m().cursor_column(), 3);
 

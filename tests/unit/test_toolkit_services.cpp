@@ -70,6 +70,7 @@ TEST_F(ToolkitServices, StartUpThenShutdownGivesEverythingBack) {
         toolkit_close();
 
         EXPECT_EQ(m().screen_dump(), before);
+        scr_place_cursor();
         EXPECT_EQ(m().cursor_row(), 5);
         EXPECT_EQ(m().cursor_column(), 10);
         EXPECT_EQ(m().cursor_shape(), 0x0E0F);
@@ -85,6 +86,7 @@ TEST_F(ToolkitServices, ShutdownWithoutStartUpWritesBackTheZeroSnapshot) {
     toolkit_close();
     EXPECT_EQ(m().screen_dump(), std::vector<uint8_t>(4000, 0));
     EXPECT_EQ(m().cursor_shape(), 0);
+    scr_place_cursor();
     EXPECT_EQ(m().cursor_row(), 1);
     EXPECT_EQ(m().cursor_column(), 1);
     EXPECT_TRUE(m().break_checking);

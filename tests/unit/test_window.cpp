@@ -68,6 +68,23 @@ class Window : public MachineTest {
         if (count == 0 || count != (r.bottom - r.top + 1) * (r.right - r.left + 1)) return {0, 0, 0, 0};
         return r;
     }
+
+    // Draws a borderless box on a fresh screen and gives the rectangles of
+    // blank cells the screen shows between the PC layer's calls, each once.
+    std::vector<Rect> rectangles_drawing(const Rect& box, int16_t explode_flag) {
+        use(emu::Display::vga);
+        std::vector<Rect> seen;
+        m().on_service = [&] {
+            const Rect r = blank_rect();
+            if (r != Rect{0, 0, 0, 0} && (seen.empty() || seen.back() != r)) seen.push_back(r);
+        };
+        draw_window(0, 0, 0, static_cast<int16_t>(box.top), static_cast<int16_t>(box.left),
+                    static_cast<int16_t>(box.bottom), static_cast<int16_t>(box.right), explode_flag);
+        m().on_service = nullptr;
+        const Rect last = blank_rect();
+        if (last != Rect{0, 0, 0, 0} && (seen.empty() || seen.back() != last)) seen.push_back(last);
+        return seen;
+    }
 };
 
 TEST_F(Window, RejectedArgumentsChangeNothing) {
@@ -143,12 +160,14 @@ TEST_F(Window, StateLeftAfterABox) {
         scr_set_text_colour(4);
         scr_set_wrap(0);
         EXPECT_NE(draw_window(3, 0, c.border, 5, 10, 10, 40, 0), -1);
+        scr_place_cursor();
         EXPECT_EQ(m().cursor_row(), c.text_window.top);
         EXPECT_EQ(m().cursor_column(), c.text_window.left);
         EXPECT_EQ(scr_get_text_colour(), c.text_colour == -1 ? 4 : c.text_colour);
         EXPECT_EQ(scr_get_back_colour(), 3);
         // The text window: position (99, 99) is clamped to its lower right.
         scr_set_text_position(99, 99);
+        scr_place_cursor();
         EXPECT_EQ(m().cursor_row(), c.text_window.bottom);
         EXPECT_EQ(m().cursor_column(), c.text_window.right);
         scr_set_text_position(1, c.text_window.right - c.text_window.left + 1);
@@ -209,6 +228,7 @@ TEST_F(Window, BoxWithoutAnInsideLeavesAWindowWithinTheBox) {
         scr_set_text_position(-5, 200);
         scr_out_text("p");
         EXPECT_TRUE(changed_outside(b).empty());
+        scr_place_cursor();
         EXPECT_GE(m().cursor_row(), b.top);
         EXPECT_LE(m().cursor_row(), b.bottom);
         EXPECT_GE(m().cursor_column(), b.left);
@@ -313,19 +333,16 @@ TEST_F(Window, ShadowCellsTakeTheShadowAttributeAndKeepTheirCharacters) {
     }
 }
 
-// The explode effect, seen through the firmware: each drawing step sets the
-// text window (cursor to its corner) and clears it (cursor again), so the
-// cursor calls come in pairs, and after the clearing call of a step the blank
-// cells on the screen are exactly that step's rectangle.
+// The explode effect, seen on the screen between the PC layer's calls: the
+// blank cells make the rectangle of each drawing step in turn (each clear
+// fills the step's rows from the top down), then the box's own.
 TEST_F(Window, ExplodeGrowsOutOfTheCentre) {
     struct Case {
         Rect box;
-        int steps;
         std::vector<std::pair<int, Rect>> some_steps;  // 1-based step, rectangle
     };
     const Case cases[] = {
         {{11, 10, 13, 40},
-         15,
          {{1, {12, 25, 12, 25}},
           {2, {12, 24, 12, 26}},
           {3, {12, 23, 12, 27}},
@@ -334,50 +351,43 @@ TEST_F(Window, ExplodeGrowsOutOfTheCentre) {
         // Narrow and tall: the columns stop at the edges, the rows go on
         // growing every third step.
         {{1, 1, 25, 4},
-         36,
          {{1, {13, 2, 13, 2}},
           {2, {13, 1, 13, 3}},
           {3, {13, 1, 13, 4}},
           {4, {12, 1, 14, 4}},
           {36, {2, 1, 24, 4}}}},
-        {{5, 10, 5, 11}, 1, {{1, {5, 10, 5, 10}}}},
-        {{5, 10, 6, 12}, 3, {{1, {5, 11, 5, 11}}, {2, {5, 10, 5, 12}}, {3, {5, 10, 5, 12}}}},
+        {{5, 10, 5, 11}, {{1, {5, 10, 5, 10}}}},
+        {{5, 10, 6, 12}, {{1, {5, 11, 5, 11}}, {2, {5, 10, 5, 12}}, {3, {5, 10, 5, 12}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
-        use(emu::Display::vga);
-        std::vector<Rect> at_cursor_call;
-        std::vector<std::pair<int, int>> cursor;
-        m().on_call = [&](const emu::CallRecord& call) {
-            if (call.number == 0x10 && call.in.ah() == 0x02) {
-                at_cursor_call.push_back(blank_rect());
-                cursor.push_back({call.in.dh() + 1, call.in.dl() + 1});
-            }
-        };
-        draw_window(0, 0, 0, static_cast<int16_t>(c.box.top), static_cast<int16_t>(c.box.left),
-                    static_cast<int16_t>(c.box.bottom), static_cast<int16_t>(c.box.right), 1);
-        m().on_call = nullptr;
-        // Two calls per step, then the box's own clear: window, clear, position.
-        ASSERT_EQ(at_cursor_call.size(), static_cast<size_t>(2 * c.steps + 3));
-        for (const auto& [step, rect] : c.some_steps) {
-            SCOPED_TRACE(step);
-            const size_t clear = static_cast<size_t>(2 * step - 1);
-            EXPECT_EQ(at_cursor_call[clear], rect);
-            EXPECT_EQ(cursor[clear - 1], std::make_pair(rect.top, rect.left));
+        const std::vector<Rect> seen = rectangles_drawing(c.box, 1);
+        // In order: every step's rectangle, then the box.
+        size_t at = 0;
+        for (const auto& [n, rect] : c.some_steps) {
+            SCOPED_TRACE(n);
+            while (at < seen.size() && seen[at] != rect) ++at;
+            EXPECT_LT(at, seen.size()) << "step " << n << " not seen in order";
         }
-        EXPECT_EQ(at_cursor_call[static_cast<size_t>(2 * c.steps + 1)], c.box);
-        EXPECT_NE(at_cursor_call[static_cast<size_t>(2 * c.steps - 1)], c.box);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), c.box);
+        EXPECT_NE(seen.front(), c.box);
     }
 }
 
 TEST_F(Window, ExplodeOnlyForFlagOne) {
     for (const int16_t flag : {0, 2, -1}) {
         SCOPED_TRACE(flag);
-        use(emu::Display::vga);
-        draw_window(0, 0, 0, 11, 10, 13, 40, flag);
-        int cursor_calls = 0;
-        for (const emu::CallRecord& call : m().calls_to(0x10)) cursor_calls += call.in.ah() == 0x02 ? 1 : 0;
-        EXPECT_EQ(cursor_calls, 3);
+        const Rect box{11, 10, 13, 40};
+        // Only the box's own clear, its rows from the top down.
+        const std::vector<Rect> seen = rectangles_drawing(box, flag);
+        ASSERT_FALSE(seen.empty());
+        for (const Rect& r : seen) {
+            EXPECT_EQ(r.left, box.left);
+            EXPECT_EQ(r.right, box.right);
+            EXPECT_EQ(r.top, box.top);
+        }
+        EXPECT_EQ(seen.back(), box);
     }
 }
 

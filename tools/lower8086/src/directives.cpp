@@ -46,10 +46,13 @@ const std::set<std::string, std::less<>>& passed() {
 
 std::optional<std::string> Directives::lower(const std::string& text, int line) {
     const std::string w = word_of(text);
-    if (w == ".file" || w == ".ident" || w == ".addrsig" || w == ".addrsig_sym") return std::nullopt;
+    if (w == ".file" || w == ".ident" || w == ".addrsig" || w == ".addrsig_sym" || w == ".loc" ||
+        w.starts_with(".cfi_")) {
+        return std::nullopt;
+    }
     if (w == ".section" || w == ".text" || w == ".data" || w == ".bss") {
         section_ = w == ".section" ? section_name(rest_of(text)) : w;
-        dropping_ = text.find("@llvm_linker_options") != std::string::npos;
+        dropping_ = text.find("@llvm_linker_options") != std::string::npos || section_.starts_with(".debug_");
         if (dropping_) return std::nullopt;
         return text;
     }

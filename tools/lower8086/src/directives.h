@@ -10,8 +10,9 @@ namespace lower8086 {
 class Directives {
   public:
     // The directive as the 8086 assembly has it, or nothing when it is
-    // dropped: .file, .ident, .addrsig, the linker-options section (and what
-    // it holds), and alignment in code (the 8086 gains nothing by it; data
+    // dropped: .file, .ident, .addrsig, .loc and the call frame directives,
+    // the linker-options and debug sections (and what they hold), and
+    // alignment in code (the 8086 gains nothing by it; data
     // keeps it). Throws LowerError for a directive it does not know.
     std::optional<std::string> lower(const std::string& text, int line);
 

@@ -62,6 +62,55 @@ std::string form_in(const Instruction& ins, const RegisterMap& map) {
     return s;
 }
 
+// The register of a single word push or pop (op) at item j of fn, or -1.
+int saved_reg(const Function& fn, size_t j, Op op) {
+    if (j >= fn.items.size() || fn.items[j].kind != Item::Kind::instruction) return -1;
+    const Instruction& i = fn.items[j].ins;
+    return i.op == op && !i.byte && i.operands.size() == 1 && i.src().mode == Mode::reg ? i.src().reg : -1;
+}
+
+// Newer clang saves the callee-saved registers upwards (push rL; ... push
+// r10 at the entry; pop r10; ... pop rL; ret at each exit), older clang
+// downwards. Nothing but these runs reads the saved words, so where a
+// function's entry run and every pop of those registers fit the upward
+// pattern, the runs are turned round into the downward order the shared
+// saves and restores are built on (plan_shared_saves).
+void in_downward_save_order(Function& fn) {
+    size_t k = 0;
+    while (k < fn.items.size() && fn.items[k].kind != Item::Kind::instruction) {
+        if (fn.items[k].kind == Item::Kind::label) return;
+        ++k;
+    }
+    const int lowest = saved_reg(fn, k, Op::push);
+    if (lowest < 4 || lowest > 9) return;
+    const size_t n = static_cast<size_t>(11 - lowest);
+    for (size_t j = 0; j < n; ++j) {
+        if (saved_reg(fn, k + j, Op::push) != lowest + static_cast<int>(j)) return;
+    }
+    std::vector<size_t> exits;
+    for (size_t j = 0; j < fn.items.size(); ++j) {
+        const int pushed = saved_reg(fn, j, Op::push);
+        if ((j < k || j >= k + n) && pushed >= lowest && pushed <= 10) return;
+        const int popped = saved_reg(fn, j, Op::pop);
+        if (popped < lowest || popped > 10) continue;
+        for (size_t e = 0; e < n; ++e) {
+            if (saved_reg(fn, j + e, Op::pop) != 10 - static_cast<int>(e)) return;
+        }
+        const size_t after = j + n;
+        if (after >= fn.items.size() || fn.items[after].kind != Item::Kind::instruction ||
+            fn.items[after].ins.op != Op::ret) {
+            return;
+        }
+        exits.push_back(j);
+        j = after;
+    }
+    auto turn = [&](size_t from) {
+        for (size_t a = from, b = from + n - 1; a < b; ++a, --b) std::swap(fn.items[a], fn.items[b]);
+    };
+    turn(k);
+    for (const size_t e : exits) turn(e);
+}
+
 // Numbers as the 8086 operand of the size wants them.
 std::string sized_number(int32_t v, bool byte) { return std::to_string(byte ? (v & 0xFF) : (v & 0xFFFF)); }
 
@@ -110,7 +159,7 @@ class Lowering {
                 map_ = maps_[c.function];
                 function(m.functions[c.function]);
             } else if (c.text.ends_with(":")) {
-                line(c.text);
+                if (!directives_.dropping()) line(c.text);
             } else if (auto d = directives_.lower(c.text, c.line)) {
                 line("\t" + *d);
             }
@@ -180,6 +229,7 @@ class Lowering {
                 if (auto d = directives_.lower(it.text, it.line)) line("\t" + *d);
                 continue;
             }
+            if (!it.source.empty()) line("\t# " + it.source);
             const Instruction& ins = it.ins;
             const InstructionFacts& f = facts_.facts[index++];
             // No path from the entry reaches it (code after a ret or an
@@ -1253,7 +1303,9 @@ std::string form_of(const Instruction& ins) { return form_in(ins, RegisterMap{})
 
 LowerResult lower_module(const Module& module) {
     LowerResult r;
-    Lowering(r).module(module);
+    Module m = module;
+    for (Function& fn : m.functions) in_downward_save_order(fn);
+    Lowering(r).module(m);
     return r;
 }
 

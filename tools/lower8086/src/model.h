@@ -116,6 +116,7 @@ struct Item {
     std::string text;  // label name, or directive as written
     Instruction ins;
     int line = 0;
+    std::string source;  // instruction: "file:line:column" of the source from here on (a .loc before it)
 };
 
 struct Function {

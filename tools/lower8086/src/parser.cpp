@@ -298,10 +298,29 @@ Module parse_module(std::string_view text) {
 
     Module m;
     Function* fn = nullptr;
-    auto end_function = [&] { fn = nullptr; };
+    // The debug information in a function (a Debug build's): .loc gives the
+    // source position of the code after it, kept for the next instruction
+    // from the comment llc writes after it (file:line:column); .file, the
+    // call frame directives and the labels only the debug sections name are
+    // dropped, so that they do not split the function's code.
+    std::string source;
+    auto end_function = [&] {
+        fn = nullptr;
+        source.clear();
+    };
     for (size_t i = 0; i < lines.size(); ++i) {
         const int line = static_cast<int>(i + 1);
         std::string t = strip_comment(lines[i]);
+        if (fn != nullptr && t.starts_with(".loc")) {
+            const size_t semicolon = lines[i].find(';');
+            source =
+                semicolon == std::string::npos ? "" : trim(std::string_view(lines[i]).substr(semicolon + 1));
+            continue;
+        }
+        if (fn != nullptr && (t.starts_with(".cfi_") || t.starts_with(".file") || t.starts_with(".Ltmp") ||
+                              t.starts_with(".Lfunc_begin"))) {
+            continue;
+        }
         while (!t.empty()) {
             // A label, possibly followed by more on the same line.
             size_t n = 0;
@@ -318,7 +337,7 @@ Module parse_module(std::string_view text) {
                 }
                 if (fn != nullptr && name.starts_with(".Lfunc_end")) end_function();
                 if (fn != nullptr) {
-                    fn->items.push_back(Item{Item::Kind::label, name, {}, line});
+                    fn->items.push_back(Item{Item::Kind::label, name, {}, line, {}});
                 } else {
                     m.chunks.push_back(Chunk{Chunk::Kind::line, name + ":", line, 0});
                 }
@@ -329,14 +348,15 @@ Module parse_module(std::string_view text) {
                                   t.starts_with(".text ") || t == ".data" || t == ".bss";
                 if (fn != nullptr && ends) end_function();
                 if (fn != nullptr) {
-                    fn->items.push_back(Item{Item::Kind::directive, t, {}, line});
+                    fn->items.push_back(Item{Item::Kind::directive, t, {}, line, {}});
                 } else {
                     m.chunks.push_back(Chunk{Chunk::Kind::line, t, line, 0});
                 }
                 break;
             }
             if (fn == nullptr) throw LowerError(line, "instruction outside a function: '" + t + "'");
-            Item item{Item::Kind::instruction, "", parse_instruction(t, line), line};
+            Item item{Item::Kind::instruction, "", parse_instruction(t, line), line, std::move(source)};
+            source.clear();
             fn->items.push_back(std::move(item));
             break;
         }

@@ -62,6 +62,31 @@ TEST(Parser, StripsCommentsOutsideStrings) {
     EXPECT_EQ(strip_comment("; %bb.0:"), "");
 }
 
+// A Debug build's assembly: each .loc becomes a comment naming the source
+// line before the code it gives; the call frame directives, the labels of
+// the debug sections and those sections go.
+TEST(Parser, KeepsTheSourceLinesOfDebugInformation) {
+    const std::string text = lower_text(
+                                 "\t.text\n\t.file 1 \"/src\" \"a.cpp\" md5 0x00\n\t.type f,@function\nf:\n"
+                                 ".Lfunc_begin0:\n\t.loc 1 4 0 ; a.cpp:4:0\n\t.cfi_startproc\n\tpush r10\n"
+                                 "\t.cfi_def_cfa_offset 4\n.Ltmp0:\n\t.loc 1 5 3 prologue_end ; a.cpp:5:3\n"
+                                 "\tmov r12, r10\n\tpop r10\n\tret\n.Lfunc_end0:\n\t.cfi_endproc\n"
+                                 "\t.section .debug_info,\"\",@progbits\n.Lcu_begin0:\n\t.long .Ltmp0\n"
+                                 "\t.uleb128 .Ltmp0-.Lfunc_begin0\n")
+                                 .text;
+    const size_t four = text.find("# a.cpp:4:0");
+    const size_t five = text.find("# a.cpp:5:3");
+    ASSERT_NE(four, std::string::npos) << text;
+    ASSERT_NE(five, std::string::npos) << text;
+    EXPECT_LT(four, text.find("pushw"));
+    const size_t move = text.find("movw %ax, %si");
+    ASSERT_NE(move, std::string::npos) << text;
+    EXPECT_LT(five, move);
+    for (const char* gone :
+         {".cfi", ".Ltmp0", ".Lfunc_begin0", ".debug_info", ".Lcu_begin0", ".uleb128", ".loc"})
+        EXPECT_EQ(text.find(gone), std::string::npos) << gone << " in\n" << text;
+}
+
 // The line and message of the refusal of text, or "" when it lowers.
 std::string refusal(const std::string& text) {
     try {

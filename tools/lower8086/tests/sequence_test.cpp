@@ -2,10 +2,13 @@
 // status register read as a boolean, loops over bytes), run under Unicorn
 // against the MSP430 model; and what the shorter forms must look like.
 #include "harness.h"
+#include "lowering.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
+#include <string>
 
 namespace lower8086::test {
 namespace {
@@ -117,6 +120,40 @@ std::string function_text(const std::string& name, const std::string& body) {
         b.insert(p + 2, name);
     s << b << ".Lfunc_end_" << name << ":\n" << name << "_end:\n";
     return s.str();
+}
+
+// shared_saves with the registers saved upwards (push r6 ... push r10, pop
+// r10 ... pop r6), as newer clang writes them: turned round, it lowers to
+// the very code of the downward order.
+const char* const upward_saves =
+    "\tpush\tr6\n\tpush\tr7\n\tpush\tr8\n\tpush\tr9\n\tpush\tr10\n\tmov\t12(r1), r6\n\tmov\tr6, r7\n"
+    "\tadd\tr12, r7\n\tmov\tr7, r8\n\tmov\tr13, r9\n\tmov\tr14, r10\n\tcmp\tr12, r13\n\tjeq\t.L1\n"
+    "\tjlo\t.L2\n\tmov\tr8, r12\n\tpop\tr10\n\tpop\tr9\n\tpop\tr8\n\tpop\tr7\n\tpop\tr6\n\tret\n"
+    ".L1:\n\tmov\tr6, r13\n\tpop\tr10\n\tpop\tr9\n\tpop\tr8\n\tpop\tr7\n\tpop\tr6\n\tret\n"
+    ".L2:\n\tadd\tr9, r10\n\tmov\tr10, r14\n\tpop\tr10\n\tpop\tr9\n\tpop\tr8\n\tpop\tr7\n\tpop\tr6\n\tret\n";
+const char* const upward_saves_also =
+    "\tpush\tr6\n\tpush\tr7\n\tpush\tr8\n\tpush\tr9\n\tpush\tr10\n\tmov\tr12, r6\n\tpop\tr10\n\tpop\tr9\n"
+    "\tpop\tr8\n\tpop\tr7\n\tpop\tr6\n\tret\n";
+
+// The 8086 code of a module without the comment lines.
+std::string code_of(const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.starts_with("\t#")) out += l + "\n";
+    }
+    return out;
+}
+
+TEST(SharedSaves, UpwardSavesLowerAsDownwardOnes) {
+    const SequenceCase& down = sequences[std::size(sequences) - 1];
+    ASSERT_STREQ(down.name, "shared_saves");
+    const std::string downward =
+        code_of(lower_text(function_text("f", down.body) + function_text("f_also", down.also)).text);
+    const std::string upward = code_of(
+        lower_text(function_text("f", upward_saves) + function_text("f_also", upward_saves_also)).text);
+    EXPECT_NE(downward.find("call __msp_save_r6"), std::string::npos) << downward;
+    EXPECT_EQ(upward, downward);
 }
 
 class Sequences : public ::testing::Test {

@@ -13,7 +13,7 @@
 set -euo pipefail
 lower=$1
 src=$2
-for t in clang++-14 llc-14 llvm-link-14 opt-14 as; do
+for t in clang++-19 llc-19 llvm-link-19 opt-19 as; do
     command -v "$t" >/dev/null || { echo "SKIP: $t is not installed (see scripts/install-deps.sh)"; exit 77; }
 done
 tests=${3:-}
@@ -28,8 +28,8 @@ fi
 flags=(--target=msp430 -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics -DPC_TARGET_DOS
        -isystem "$src/platform/dos/include" -I"$src" -ffunction-sections -fdata-sections -fno-jump-tables -Wno-format)
 # llc as cmake/dos-link.cmake runs it.
-llc=(llc-14 -march=msp430 -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2 --function-sections
-     --data-sections)
+llc=(llc-19 -march=msp430 -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2 -disable-machine-sink
+     -disable-lsr -pre-RA-sched=list-burr --function-sections --data-sections)
 sources=()
 for f in "$src"/park/*.cpp "$src"/toolkit/*.cpp "$src"/services/*.cpp "$src"/demo/*.cpp \
          "$src"/platform/helpers.cpp "$src"/platform/screen.cpp "$src"/tests/lower8086/*.cpp; do
@@ -39,7 +39,7 @@ done
 # One source: MSP430 bitcode and assembly (OUT.bc, OUT.s); a failure leaves OUT.failed.
 compile() {
     local f=$1 out=$2 opt=$3
-    if ! { clang++-14 "${flags[@]}" "$opt" -emit-llvm -c -o "$out.bc" "$f" &&
+    if ! { clang++-19 "${flags[@]}" "$opt" -emit-llvm -c -o "$out.bc" "$f" &&
            "${llc[@]}" -o "$out.s" "$out.bc"; } >"$out.log" 2>&1; then
         touch "$out.failed"
     fi
@@ -69,8 +69,8 @@ program() {
         [[ $f == */main_* && ${#bcs[@]} -gt 0 ]] && continue
         bcs+=("$work/$(basename "$(dirname "$f")").$(basename "${f%.cpp}")$opt.bc")
     done
-    llvm-link-14 -o "$work/$name$opt.bc" "${bcs[@]}"
-    opt-14 -passes='internalize,globaldce,default<Os>' -internalize-public-api-list=program_main \
+    llvm-link-19 -o "$work/$name$opt.bc" "${bcs[@]}"
+    opt-19 -passes='internalize,globaldce,default<Os>' -internalize-public-api-list=program_main \
         -o "$work/$name$opt.opt.bc" "$work/$name$opt.bc"
     "${llc[@]}" -o "$work/$name$opt.s" "$work/$name$opt.opt.bc"
 }
