@@ -1193,7 +1193,7 @@ class Lowering {
         }
         // mov.b r, r: the high byte cleared (nothing where it is not read).
         if (op == Op::mov && b && s.mode == Mode::reg && d.mode == Mode::reg && s.reg == d.reg &&
-            s.reg >= 4) {
+            s.reg >= 4 && !(dm && !byte_capable(*dm))) {
             if (!high_live) return true;
             if (dm && byte_capable(*dm)) {
                 emit(std::string("movb $0, %") + high_name(*dm));

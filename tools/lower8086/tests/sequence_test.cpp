@@ -86,6 +86,12 @@ const SequenceCase sequences[] = {
     // rrc with the carry from bit (C = NOT Z).
     {"rrc_after_bit", "\tbit\t#1, r12\n\trrc\tr13\n\tret\n"},
     {"addc_after_and", "\tand\tr14, r12\n\taddc\t#0, r13\n\tret\n"},
+    // Bytes of SI and DI (no byte halves) zero-extended in place and moved,
+    // with the flags read after one of them.
+    {"byte_si_di",
+     "\tmov\tr12, r10\n\tmov.b\tr10, r10\n\tmov\tr10, r13\n\tmov\tr14, r10\n\tcmp\tr15, r12\n\tmov.b\tr10, "
+     "r10\n"
+     "\tjeq\t.L1\n\tmov\t#1, &__obs_0\n.L1:\n\tmov.b\tr10, r9\n\tmov.b\tr9, r12\n\tmov.b\tr13, r9\n\tret\n"},
     // The most used saved registers (r7, r8) in DI and SI, r9 and r10 in
     // their slots, across a call; each place restored at the exit.
     {"permuted_saves",
