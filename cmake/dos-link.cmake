@@ -107,6 +107,7 @@ endif()
 list(JOIN keep "," keep)
 
 include("${CMAKE_CURRENT_LIST_DIR}/dos-zext-guard.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/dos-llc-options.cmake")
 # llvm-dis of the same LLVM as llvm-link (llvm-link-N -> llvm-dis-N).
 string(REGEX REPLACE "llvm-link([^/]*)$" "llvm-dis\\1" llvm_dis "${LLVM_LINK}")
 
@@ -123,20 +124,9 @@ else()
   run("opt" ${OPT} "-passes=internalize,globaldce,default<${level}>" -internalize-public-api-list=${keep}
       ${base}.linked.bc -o ${base}.bc)
 endif()
-# llc's options for the smallest 8086 code (measured on the three programs
-# with llc-19: PARKCON -44 bytes, PARKSCR -206, TKDEMO -834 against plain
-# -O2): the basic register allocator, which splits live ranges less and so
-# writes fewer copies through the memory-held registers; blocks in the order
-# of the source rather than placed for fall-through; common tails of 2 or
-# more instructions merged; no sinking of instructions into the blocks that
-# use them, no loop strength reduction (both leave more values live in
-# registers), and the selection DAG scheduled for register pressure.
-# tools/lower8086/tests/whole_tree.sh uses the same.
-set(llc_options -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2 -disable-machine-sink
-    -disable-lsr -pre-RA-sched=list-burr)
 run("llvm-dis" ${llvm_dis} ${base}.bc -o ${base}.ll)
 zext_guard(${base}.ll ${base}.guarded.ll)
-run("llc" ${LLC} -march=msp430 ${llc_options} --function-sections --data-sections ${base}.guarded.ll -o ${base}.msp430.s)
+run("llc" ${LLC} ${PARKDISK_LLC_OPTIONS} ${base}.guarded.ll -o ${base}.msp430.s)
 run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)
 # A section over 64 KiB (the text literals share one) first shows in as, as an
 # offset too large for a 16-bit field: the program cannot fit the segment,

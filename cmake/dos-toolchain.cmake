@@ -69,7 +69,7 @@ endif()
 
 # The lowering from clang's MSP430 assembly to 8086 assembly, a host program
 # (lower8086 INPUT.s OUTPUT.s): in the source tree the DOS build makes it
-# first from tools/lower8086 (cmake/dos.cmake); an installed prefix has it in
+# first from toolchain/lower8086 (cmake/dos.cmake); an installed prefix has it in
 # lib/parkdisk (installed by the DOS build and by the Linux build alike).
 # Another command may be given (a list: program and its first arguments).
 if(_parkdisk_dos_in_tree)

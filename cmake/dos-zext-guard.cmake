@@ -44,3 +44,10 @@ function(zext_guard input output)
   endforeach()
   file(WRITE "${output}" "${ir}")
 endfunction()
+
+# Run as a script, it guards one file (the lowering's whole-tree test does,
+# to give llc what the link gives it):
+#   cmake -DINPUT=IN.ll -DOUTPUT=OUT.ll -P dos-zext-guard.cmake
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  zext_guard("${INPUT}" "${OUTPUT}")
+endif()

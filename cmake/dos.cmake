@@ -7,16 +7,16 @@
 add_compile_options(-Os)
 
 # The lowering (MSP430 assembly to 8086 assembly), built for the host from
-# tools/lower8086 before any DOS program is linked, unless another command
+# toolchain/lower8086 before any DOS program is linked, unless another command
 # was given (PARKDISK_LOWER8086).
 if(PARKDISK_LOWER8086 STREQUAL PARKDISK_LOWER8086_IN_TREE)
-  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/tools/lower8086/CMakeLists.txt)
-    message(FATAL_ERROR "tools/lower8086 is missing: give the lowering with -DPARKDISK_LOWER8086=COMMAND")
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/toolchain/lower8086/CMakeLists.txt)
+    message(FATAL_ERROR "toolchain/lower8086 is missing: give the lowering with -DPARKDISK_LOWER8086=COMMAND")
   endif()
   include(ExternalProject)
   ExternalProject_Add(lower8086_host
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/lower8086
-    BINARY_DIR ${CMAKE_BINARY_DIR}/host-tools/build
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/toolchain/lower8086
+    BINARY_DIR ${CMAKE_BINARY_DIR}/host-tools/lower8086
     INSTALL_DIR ${CMAKE_BINARY_DIR}/host-tools
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     BUILD_ALWAYS ON
@@ -67,6 +67,7 @@ add_custom_command(OUTPUT ${DOS_FLOAT_OBJECT}
           -DLD=${PARKDISK_DOS_LD} -DNM=${PARKDISK_DOS_NM} -DOUTPUT=${DOS_FLOAT_OBJECT}
           -P ${CMAKE_SOURCE_DIR}/cmake/dos-link.cmake -- -Oz $<TARGET_OBJECTS:parkdisk_dos_float_code>
   DEPENDS $<TARGET_OBJECTS:parkdisk_dos_float_code> ${CMAKE_SOURCE_DIR}/cmake/dos-link.cmake
+          ${CMAKE_SOURCE_DIR}/cmake/dos-llc-options.cmake ${CMAKE_SOURCE_DIR}/cmake/dos-zext-guard.cmake
           $<$<BOOL:${PARKDISK_LOWER8086_TARGET}>:${lower_file}>
   COMMAND_EXPAND_LISTS VERBATIM)
 add_custom_target(parkdisk_dos_float DEPENDS ${DOS_FLOAT_OBJECT})

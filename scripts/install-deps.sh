@@ -10,7 +10,7 @@ set -euo pipefail
 
 run_packages=(g++ make cmake pkg-config libncurses-dev ncurses-base libpng-dev zlib1g-dev)
 screenshot_packages=("${run_packages[@]}" console-data)
-# The DOS build: the host compiler for tools/lower8086, clang's 16-bit back
+# The DOS build: the host compiler for toolchain/lower8086, clang's 16-bit back
 # end, LLVM's linker, optimiser and code generator, GNU as and ld
 # (cmake/dos-toolchain.cmake); mtools and zip for the dist target.
 dos_packages=(g++ make cmake clang-19 llvm-19 binutils mtools zip)
@@ -20,7 +20,7 @@ test_packages=("${run_packages[@]}" "${dos_packages[@]}" console-data libgtest-d
   clang libclang-rt-14-dev  # the fuzz build: the host's clang and its libFuzzer
   qemu-system-x86 seabios bochs bochsbios vgabios bochs-term nasm dosfstools syslinux syslinux-common unzip)
 test_packages+=(mame mame-tools perl)  # tests/mame: the 8088 and V20 machines, chdman for their fixed disks
-test_packages+=(libunicorn-dev)  # the form table of tools/lower8086 (Unicorn runs its 8086 code)
+test_packages+=(libunicorn-dev)  # the form table of toolchain/lower8086 (Unicorn runs its 8086 code)
 test_packages+=(clang-tidy clang-format)  # scripts/lint.sh
 test_packages+=(dpkg-dev file man-db)  # the Debian package test: cpack, dpkg-shlibdeps, man
 test_packages+=(debootstrap)  # .ci/run's fresh machine

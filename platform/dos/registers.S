@@ -1,4 +1,4 @@
-// The machine the lowered code runs on (tools/lower8086: clang's MSP430
+// The machine the lowered code runs on (toolchain/lower8086: clang's MSP430
 // assembly to 8086 assembly), and its calling convention, which every
 // assembly routine of platform/dos keeps:
 //

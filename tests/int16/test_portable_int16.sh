@@ -21,14 +21,15 @@ host_flags=(-std=c++20 -I. -fsyntax-only)
 warnings=(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wformat -Werror)
 
 # platform/dos (the DOS runtime), platform/emu and platform/host (the Linux
-# side) are not portable code, nor is tools/lower8086 (a program of the host).
+# side) are not portable code, nor is toolchain/ (the lowering, a program of
+# the host).
 mapfile -t sources < <({
-    find park toolkit services demo tools examples -path tools/lower8086 -prune -o -name '*.cpp' -print
+    find park toolkit services demo tools examples -name '*.cpp'
     find platform -maxdepth 1 -name '*.cpp'
     echo tests/int16/int16_checks.cpp
 } | sort)
 mapfile -t headers < <({
-    find park toolkit services demo tools -path tools/lower8086 -prune -o -name '*.h' -print
+    find park toolkit services demo tools -name '*.h'
     find platform -maxdepth 1 -name '*.h'
 } | sort)
 ((${#sources[@]} > 10)) || fail "only ${#sources[@]} portable sources found in $SRC"

@@ -4,6 +4,10 @@
 #   the parser's and the analysis' cases, whole sequences clang writes;
 # - lower8086.whole_tree (label unit): every portable source of the tree
 #   compiled for the MSP430, lowered and assembled for the 8086.
+# main_lower_diff.cpp here is the source of the differential program
+# (LOWDIFF.COM and the Linux lower_diff), a program of the tree
+# (CMakeLists.txt), compared by tests/dosbox/test_lower_diff.sh and
+# tests/mame/test_programs.sh.
 find_package(GTest REQUIRED)
 find_path(UNICORN_INCLUDE_DIR unicorn/unicorn.h REQUIRED)
 find_library(UNICORN_LIBRARY unicorn REQUIRED)
@@ -26,8 +30,11 @@ target_link_libraries(lower8086_tests PRIVATE lower8086_core ${UNICORN_LIBRARY} 
 gtest_discover_tests(lower8086_tests TEST_FILTER -FormTable.CoversTheTree DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS unit TIMEOUT 300)
 
-# The tree's sources: found from here in the tree (tools/lower8086/tests).
+# The tree's sources: found from here in the tree (toolchain/lower8086/tests);
+# llc's options: the link's (cmake/dos-llc-options.cmake).
 get_filename_component(lower8086_tree ${dir}/../../.. ABSOLUTE)
+include(${lower8086_tree}/cmake/dos-llc-options.cmake)
 add_test(NAME lower8086.whole_tree COMMAND bash ${dir}/whole_tree.sh $<TARGET_FILE:lower8086> ${lower8086_tree}
-                                           $<TARGET_FILE:lower8086_tests>)
+                                           --tests $<TARGET_FILE:lower8086_tests> --cmake ${CMAKE_COMMAND}
+                                           -- ${PARKDISK_LLC_OPTIONS})
 set_tests_properties(lower8086.whole_tree PROPERTIES LABELS unit TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -1,24 +1,42 @@
 #!/usr/bin/env bash
 # Every portable source of the tree (park/, toolkit/, services/, demo/,
-# platform/helpers.cpp, platform/screen.cpp) compiled for the MSP430 with the
-# flags of the DOS route (-Os and -Oz), through llc with its options, lowered and assembled
-# under .arch i8086,jumps without an error; then each program whole
-# (llvm-link, opt with internalize, llc) the same way. This finds the forms
-# clang writes that the lowering does not take. The output must hold none of
-# what no emulator here checks: push of SP, a shift count other than 1, a
-# POPF without its PUSHF.
+# platform/helpers.cpp, platform/screen.cpp, LOWDIFF's main_lower_diff.cpp)
+# compiled for the MSP430 with the flags of the DOS route (-Os and -Oz), through
+# llc as the link (cmake/dos-link.cmake) runs it: llvm-dis, the IR guard of
+# cmake/dos-zext-guard.cmake, llc with the link's options (given here as
+# arguments, from cmake/dos-llc-options.cmake); lowered and assembled under
+# .arch i8086,jumps without an error; then each program whole (llvm-link, opt
+# with internalize, llc) the same way. This finds the forms clang writes that
+# the lowering does not take. The output must hold none of what no emulator
+# here checks: push of SP, a shift count other than 1, a POPF without its
+# PUSHF.
 # With the tests' binary, it then checks that the form table runs every
 # form the tree uses.
-# Usage: whole_tree.sh LOWER8086 SOURCE_TREE [LOWER8086_TESTS [KEEP_DIR]]
+# Usage: whole_tree.sh LOWER8086 SOURCE_TREE [--tests LOWER8086_TESTS] [--keep DIR]
+#                      [--cmake CMAKE] -- LLC_OPTION...
 set -euo pipefail
 lower=$1
 src=$2
-for t in clang++-19 llc-19 llvm-link-19 opt-19 as; do
+shift 2
+tests=
+work=
+cmake=cmake
+while (($#)) && [[ $1 != -- ]]; do
+    case $1 in
+        --tests) tests=$2 ;;
+        --keep) work=$2 ;;
+        --cmake) cmake=$2 ;;
+        *) echo "whole_tree.sh: unknown option $1" >&2; exit 2 ;;
+    esac
+    shift 2
+done
+[[ ${1:-} == -- ]] && shift
+(($#)) || { echo "whole_tree.sh: no llc options (after --)" >&2; exit 2; }
+llc=(llc-19 "$@")
+for t in clang++-19 llc-19 llvm-link-19 llvm-dis-19 opt-19 as "$cmake"; do
     command -v "$t" >/dev/null || { echo "SKIP: $t is not installed (see scripts/install-deps.sh)"; exit 77; }
 done
-tests=${3:-}
-if [[ -n ${4:-} ]]; then
-    work=$4
+if [[ -n $work ]]; then
     mkdir -p "$work"
 else
     work=$(mktemp -d "${TMPDIR:-/tmp}/whole_tree.XXXXXX")
@@ -27,12 +45,16 @@ fi
 
 flags=(--target=msp430 -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics -DPC_TARGET_DOS
        -isystem "$src/platform/dos/include" -I"$src" -ffunction-sections -fdata-sections -fno-jump-tables -Wno-format)
-# llc as cmake/dos-link.cmake runs it.
-llc=(llc-19 -march=msp430 -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2 -disable-machine-sink
-     -disable-lsr -pre-RA-sched=list-burr --function-sections --data-sections)
+# llc as cmake/dos-link.cmake runs it: IN.bc to IN.ll (llvm-dis), guarded, to OUT.s.
+lower_ir() {
+    local in=$1 out=$2
+    llvm-dis-19 -o "${in%.bc}.ll" "$in" &&
+        "$cmake" -DINPUT="${in%.bc}.ll" -DOUTPUT="${in%.bc}.guarded.ll" -P "$src/cmake/dos-zext-guard.cmake" &&
+        "${llc[@]}" "${in%.bc}.guarded.ll" -o "$out"
+}
 sources=()
 for f in "$src"/park/*.cpp "$src"/toolkit/*.cpp "$src"/services/*.cpp "$src"/demo/*.cpp \
-         "$src"/platform/helpers.cpp "$src"/platform/screen.cpp "$src"/tests/lower8086/*.cpp; do
+         "$src"/platform/helpers.cpp "$src"/platform/screen.cpp "$src"/toolchain/lower8086/tests/main_lower_diff.cpp; do
     [[ -f $f ]] && sources+=("$f")
 done
 
@@ -40,7 +62,7 @@ done
 compile() {
     local f=$1 out=$2 opt=$3
     if ! { clang++-19 "${flags[@]}" "$opt" -emit-llvm -c -o "$out.bc" "$f" &&
-           "${llc[@]}" -o "$out.s" "$out.bc"; } >"$out.log" 2>&1; then
+           lower_ir "$out.bc" "$out.s"; } >"$out.log" 2>&1; then
         touch "$out.failed"
     fi
 }
@@ -72,14 +94,14 @@ program() {
     llvm-link-19 -o "$work/$name$opt.bc" "${bcs[@]}"
     opt-19 -passes='internalize,globaldce,default<Os>' -internalize-public-api-list=program_main \
         -o "$work/$name$opt.opt.bc" "$work/$name$opt.bc"
-    "${llc[@]}" -o "$work/$name$opt.s" "$work/$name$opt.opt.bc"
+    lower_ir "$work/$name$opt.opt.bc" "$work/$name$opt.s"
 }
 toolkit="$src/platform/helpers.cpp $src/platform/screen.cpp $(ls "$src"/toolkit/*.cpp "$src"/services/*.cpp)"
 for opt in -Os -Oz; do
     program PARKCON park/main_park_console.cpp "$(ls "$src"/park/*.cpp) $toolkit" "$opt"
     program PARKSCR park/main_park_screen.cpp "$(ls "$src"/park/*.cpp) $toolkit" "$opt"
     program TKDEMO demo/main_toolkit_demo.cpp "$(ls "$src"/demo/*.cpp) $toolkit" "$opt"
-    program LOWDIFF tests/lower8086/main_lower_diff.cpp "$src/platform/helpers.cpp" "$opt"
+    program LOWDIFF toolchain/lower8086/tests/main_lower_diff.cpp "$src/platform/helpers.cpp" "$opt"
 done
 
 modules=0
