@@ -3,6 +3,7 @@
 #include "analysis.h"
 #include "directives.h"
 #include "parser.h"
+#include "rewrites.h"
 #include "x86.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 namespace lower8086 {
 
 namespace {
-
-std::string slot_name(int reg) { return "__msp_r" + std::to_string(reg); }
 
 // What an operand kind is called in a form.
 std::string operand_class(const Operand& o, const RegisterMap& map) {
@@ -62,55 +61,6 @@ std::string form_in(const Instruction& ins, const RegisterMap& map) {
     return s;
 }
 
-// The register of a single word push or pop (op) at item j of fn, or -1.
-int saved_reg(const Function& fn, size_t j, Op op) {
-    if (j >= fn.items.size() || fn.items[j].kind != Item::Kind::instruction) return -1;
-    const Instruction& i = fn.items[j].ins;
-    return i.op == op && !i.byte && i.operands.size() == 1 && i.src().mode == Mode::reg ? i.src().reg : -1;
-}
-
-// Newer clang saves the callee-saved registers upwards (push rL; ... push
-// r10 at the entry; pop r10; ... pop rL; ret at each exit), older clang
-// downwards. Nothing but these runs reads the saved words, so where a
-// function's entry run and every pop of those registers fit the upward
-// pattern, the runs are turned round into the downward order the shared
-// saves and restores are built on (plan_shared_saves).
-void in_downward_save_order(Function& fn) {
-    size_t k = 0;
-    while (k < fn.items.size() && fn.items[k].kind != Item::Kind::instruction) {
-        if (fn.items[k].kind == Item::Kind::label) return;
-        ++k;
-    }
-    const int lowest = saved_reg(fn, k, Op::push);
-    if (lowest < 4 || lowest > 9) return;
-    const size_t n = static_cast<size_t>(11 - lowest);
-    for (size_t j = 0; j < n; ++j) {
-        if (saved_reg(fn, k + j, Op::push) != lowest + static_cast<int>(j)) return;
-    }
-    std::vector<size_t> exits;
-    for (size_t j = 0; j < fn.items.size(); ++j) {
-        const int pushed = saved_reg(fn, j, Op::push);
-        if ((j < k || j >= k + n) && pushed >= lowest && pushed <= 10) return;
-        const int popped = saved_reg(fn, j, Op::pop);
-        if (popped < lowest || popped > 10) continue;
-        for (size_t e = 0; e < n; ++e) {
-            if (saved_reg(fn, j + e, Op::pop) != 10 - static_cast<int>(e)) return;
-        }
-        const size_t after = j + n;
-        if (after >= fn.items.size() || fn.items[after].kind != Item::Kind::instruction ||
-            fn.items[after].ins.op != Op::ret) {
-            return;
-        }
-        exits.push_back(j);
-        j = after;
-    }
-    auto turn = [&](size_t from) {
-        for (size_t a = from, b = from + n - 1; a < b; ++a, --b) std::swap(fn.items[a], fn.items[b]);
-    };
-    turn(k);
-    for (const size_t e : exits) turn(e);
-}
-
 // Numbers as the 8086 operand of the size wants them.
 std::string sized_number(int32_t v, bool byte) { return std::to_string(byte ? (v & 0xFF) : (v & 0xFFFF)); }
 
@@ -150,10 +100,10 @@ class Lowering {
         // The shared saves as they would pay, each function's register map
         // given them, then the saves again without the functions that
         // permute their registers.
-        plan_shared_saves(m);
+        saves_ = plan_shared_saves(m);
         maps_.clear();
         for (const Function& fn : m.functions) maps_.push_back(register_map(fn));
-        plan_shared_saves(m, maps_);
+        saves_ = plan_shared_saves(m, maps_);
         for (const Chunk& c : m.chunks) {
             if (c.kind == Chunk::Kind::function) {
                 map_ = maps_[c.function];
@@ -164,7 +114,7 @@ class Lowering {
                 line("\t" + *d);
             }
         }
-        shared_saves();
+        for (const std::string& l : shared_save_routines(saves_)) line(l);
         line("\t.section .note.GNU-stack,\"\",@progbits");
     }
 
@@ -172,12 +122,9 @@ class Lowering {
     LowerResult& result_;
     Directives directives_;
 
-    // The shared saves and restores of the callee-saved registers (see
-    // plan_shared_saves): the lowest register the restore chain starts
-    // from (0: no chain), and per lowest register whether a save routine
-    // is written.
-    int restore_from_ = 0;
-    std::array<bool, 16> save_routine_{};
+    // The shared saves and restores of the callee-saved registers
+    // (rewrites.h).
+    SharedSaves saves_;
 
     // The function being lowered, and where its registers are.
     const Function* fn_ = nullptr;
@@ -219,9 +166,8 @@ class Lowering {
         facts_ = analyse(fn);
         bx_holds_ = 0;
         skip_ret_ = false;
-        size_t index = 0;
-        for (size_t k = 0; k < fn.items.size(); ++k) {
-            const Item& it = fn.items[k];
+        for (const Step& s : plan_steps(fn, facts_, map_, saves_)) {
+            const Item& it = fn.items[s.item];
             if (it.kind == Item::Kind::label) {
                 line(it.text + ":");
                 bx_holds_ = 0;
@@ -233,7 +179,7 @@ class Lowering {
             }
             if (!it.source.empty()) line("\t# " + it.source);
             const Instruction& ins = it.ins;
-            const InstructionFacts& f = facts_.facts[index++];
+            const InstructionFacts& f = facts_.facts[s.fact];
             // No path from the entry reaches it (code after a ret or an
             // unconditional jump that no label leads to): nothing to write.
             if (!f.delta_known) {
@@ -247,29 +193,20 @@ class Lowering {
                     continue;
                 }
             }
-            // (An idiom lowers its instructions as one: none may end a path
-            // whose carry is brought to a join's sense.)
-            auto no_fix = [&](size_t n) {
-                for (size_t j = 0; j < n; ++j) {
-                    if (facts_.facts[index - 1 + j].carry_fix != Sense::top) return size_t{0};
-                }
-                return n;
-            };
-            if (const size_t n = no_fix(shared_save_idiom(fn, k)); n > 0) {
-                k += n - 1;
-                index += n - 1;
+            // A run the rewrites lowered whole.
+            if (s.rewritten) {
+                for (size_t j = 0; j < s.count; ++j)
+                    result_.forms[form_in(fn.items[s.item + j].ins, map_)] += 1;
+                for (const std::string& l : s.text) line(l);
+                bx_holds_ &= s.bx_keep;
                 continue;
             }
-            if (const size_t n = no_fix(boolean_idiom(fn, k, index - 1)); n > 0) {
-                k += n - 1;
-                index += n - 1;
-                continue;
-            }
+            const size_t k = s.item;
             const Instruction* next =
                 k + 1 < fn.items.size() && fn.items[k + 1].kind == Item::Kind::instruction
                     ? &fn.items[k + 1].ins
                     : nullptr;
-            clear_carry_unread_ = ins.op == Op::clrc && carry_unread_after(fn, k, index);
+            clear_carry_unread_ = s.clear_carry_unread;
             instruction(ins, f, next);
         }
         fn_ = nullptr;
@@ -359,233 +296,16 @@ class Lowering {
         for (size_t j = 0; j < fn.items.size(); ++j) {
             if (fn.items[j].kind != Item::Kind::instruction) continue;
             if (const auto [lowest, n] = save_run(fn, j, false);
-                n > 0 && restore_from_ != 0 && lowest >= restore_from_) {
+                n > 0 && saves_.restore_from != 0 && lowest >= saves_.restore_from) {
                 loss += 4 * (9 - lowest);
             }
         }
         if (const auto e = entry_of(fn)) {
             if (const auto [lowest, n] = save_run(fn, *e, true);
-                n > 0 && save_routine_[static_cast<size_t>(lowest)])
+                n > 0 && saves_.save_routine[static_cast<size_t>(lowest)])
                 loss += 4 * (9 - lowest) - 1;
         }
         return gain > loss ? map : RegisterMap{};
-    }
-
-    // Whether the carry clrc at item k leaves is read by nothing: the next
-    // instruction that reads or writes a flag, with only moves before it
-    // (no label, no read of the status register), is an rrc that becomes a
-    // logical shift (its carry in known clear), which sets the carry itself.
-    // (fact is the index of the facts after item k.)
-    bool carry_unread_after(const Function& fn, size_t k, size_t fact) const {
-        for (size_t j = k + 1; j < fn.items.size(); ++j) {
-            if (fn.items[j].kind != Item::Kind::instruction) return false;
-            const Instruction& i = fn.items[j].ins;
-            if (i.op == Op::rrc) return facts_.facts[fact].sense_in == Sense::clear;
-            if (i.op != Op::mov || i.src().is_reg(sr_reg)) return false;
-            ++fact;
-        }
-        return false;
-    }
-
-    // ------------------------------------------ shared saves and restores
-    // clang saves the callee-saved registers it uses at a function's entry,
-    // r10 first and downwards (push r10; push r9; ... push rL), and restores
-    // them before each ret in the opposite order (pop rL; ... pop r10;
-    // ret). The slot registers (r4-r8) make these long: 4 bytes a push or
-    // pop. So, where it saves bytes over the whole module:
-    // - an exit becomes jmp __msp_restore_rL, into one chain that pops r4,
-    //   r5, ... r8, DI, SI and returns (each entry point falls through the
-    //   rest; the chain starts at the lowest L in use);
-    // - an entry becomes call __msp_save_rL, a routine that takes its return
-    //   address into BX (scratch at every entry: the arguments are in AX,
-    //   DX, CX and the r15 slot), pushes the same words in the same order
-    //   and jumps back: the stack is as the pushes leave it.
-    // Neither touches AX, CX, DX or the flags' meaning for the code after
-    // (a ret leaves no flags read; at an entry none are).
-
-    // The lowest register of a run "push r10; push r9; ... push rL" at item
-    // k (the function's first instruction), or of "pop rL; ... pop r10;
-    // ret" from item k, with the run's length; {0, 0} where there is none
-    // or it saves no slot.
-    static std::pair<int, size_t> save_run(const Function& fn, size_t k, bool entry) {
-        auto ins_at = [&](size_t j) -> const Instruction* {
-            return j < fn.items.size() && fn.items[j].kind == Item::Kind::instruction ? &fn.items[j].ins
-                                                                                      : nullptr;
-        };
-        auto single_reg = [](const Instruction* i, Op op) {
-            return i != nullptr && i->op == op && !i->byte && i->operands.size() == 1 &&
-                           i->src().mode == Mode::reg
-                       ? i->src().reg
-                       : -1;
-        };
-        if (entry) {
-            int next = 10;
-            size_t j = k;
-            while (single_reg(ins_at(j), Op::push) == next && next >= 4) {
-                --next;
-                ++j;
-            }
-            const int lowest = next + 1;
-            return lowest <= 8 ? std::pair<int, size_t>{lowest, j - k} : std::pair<int, size_t>{0, 0};
-        }
-        const int lowest = single_reg(ins_at(k), Op::pop);
-        if (lowest < 4 || lowest > 8) return {0, 0};
-        size_t j = k;
-        for (int r = lowest; r <= 10; ++r, ++j) {
-            if (single_reg(ins_at(j), Op::pop) != r) return {0, 0};
-        }
-        const Instruction* last = ins_at(j);
-        if (last == nullptr || last->op != Op::ret) return {0, 0};
-        return {lowest, j + 1 - k};
-    }
-
-    // The item index of a function's first instruction, if no label comes
-    // before it.
-    static std::optional<size_t> entry_of(const Function& fn) {
-        for (size_t k = 0; k < fn.items.size(); ++k) {
-            if (fn.items[k].kind == Item::Kind::label) return std::nullopt;
-            if (fn.items[k].kind == Item::Kind::instruction) return k;
-        }
-        return std::nullopt;
-    }
-
-    // Which routines pay: an exit of n slots takes 4n + 3 bytes inline and 3
-    // as a jump, the chain from rL 4(9 - L) + 3; an entry of n slots 4n + 2
-    // inline and 3 as a call, its routine 4n + 5.
-    void plan_shared_saves(const Module& m, const std::vector<RegisterMap>& maps = {}) {
-        std::array<int, 16> exits{};
-        std::array<int, 16> entries{};
-        for (size_t f = 0; f < m.functions.size(); ++f) {
-            const Function& fn = m.functions[f];
-            // (A function with its registers permuted saves its own.)
-            if (f < maps.size() && !maps[f].identity()) continue;
-            for (size_t k = 0; k < fn.items.size(); ++k) {
-                if (const auto [lowest, n] = save_run(fn, k, false); n > 0) exits[lowest] += 1;
-            }
-            if (const auto k = entry_of(fn)) {
-                if (const auto [lowest, n] = save_run(fn, *k, true); n > 0) entries[lowest] += 1;
-            }
-        }
-        int best = 0;
-        restore_from_ = 0;
-        for (int from = 4; from <= 8; ++from) {
-            int gain = -(4 * (9 - from) + 3);
-            for (int l = from; l <= 8; ++l) gain += exits[l] * 4 * (9 - l);
-            if (gain > best) {
-                best = gain;
-                restore_from_ = from;
-            }
-        }
-        for (int l = 4; l <= 8; ++l) {
-            const int n = 9 - l;
-            save_routine_[l] = entries[l] * (4 * n - 1) > 4 * n + 5;
-        }
-    }
-
-    // The entry or exit run at item k as a call or jump to the shared
-    // routine; returns how many items it lowered (0: none).
-    size_t shared_save_idiom(const Function& fn, size_t k) {
-        // The shared routines save and restore the places in their fixed
-        // order: a function whose registers are permuted among them saves
-        // and restores its own (both ends alike).
-        if (!map_.identity()) return 0;
-        std::string code;
-        auto [lowest, n] = save_run(fn, k, false);
-        if (n > 0 && restore_from_ != 0 && lowest >= restore_from_) {
-            code = "jmp __msp_restore_r" + std::to_string(lowest);
-        } else if (entry_of(fn) == k) {
-            std::tie(lowest, n) = save_run(fn, k, true);
-            if (n == 0 || !save_routine_[lowest]) return 0;
-            code = "call __msp_save_r" + std::to_string(lowest);
-        } else {
-            return 0;
-        }
-        for (size_t j = 0; j < n; ++j) {
-            line("\t# " + fn.items[k + j].ins.text);
-            result_.forms[form_in(fn.items[k + j].ins, map_)] += 1;
-        }
-        line("\t" + code);
-        bx_holds_ = 0;
-        return n;
-    }
-
-    // The routines plan_shared_saves chose, after the module's own code.
-    void shared_saves() {
-        auto saved = [](int r) {
-            return lower8086::mapped(r) ? std::string("%") + reg_name(*lower8086::mapped(r)) : slot_name(r);
-        };
-        if (restore_from_ != 0) {
-            line("\t.section .text.__msp_restore,\"ax\",@progbits");
-            for (int r = restore_from_; r <= 10; ++r) {
-                if (r <= 8) line("__msp_restore_r" + std::to_string(r) + ":");
-                line("\tpopw " + saved(r));
-            }
-            line("\tret");
-        }
-        for (int l = 4; l <= 8; ++l) {
-            if (!save_routine_[l]) continue;
-            const std::string name = "__msp_save_r" + std::to_string(l);
-            line("\t.section .text." + name + ",\"ax\",@progbits");
-            line(name + ":");
-            line("\tpopw %bx");
-            for (int r = 10; r >= l; --r) line("\tpushw " + saved(r));
-            line("\tjmp *%bx");
-        }
-    }
-
-    // clang's booleans from the status register, where they come whole:
-    //   mov r2, X; rra X; and #1, X   X = Z
-    //   mov #1, X; bic r2, X          X = NOT C
-    // become a jump over an increment, not the status register's image.
-    // Returns how many instructions it lowered (0: none).
-    size_t boolean_idiom(const Function& fn, size_t k, size_t index) {
-        auto at = [&](size_t j) -> const Instruction* {
-            return k + j < fn.items.size() && fn.items[k + j].kind == Item::Kind::instruction
-                       ? &fn.items[k + j].ins
-                       : nullptr;
-        };
-        const Instruction* a = at(0);
-        const Instruction* b = at(1);
-        const Instruction* c = at(2);
-        if (a == nullptr || b == nullptr || a->byte || b->byte || a->op != Op::mov ||
-            a->dst().mode != Mode::reg || a->dst().reg < 4) {
-            return 0;
-        }
-        const int x = a->dst().reg;
-        const std::string r = reg_text(x);
-        size_t n = 0;
-        std::vector<std::string> code;
-        if (a->src().is_reg(sr_reg) && b->op == Op::rra && b->src().is_reg(x) && c != nullptr && !c->byte &&
-            c->op == Op::and_ && c->src().is_imm(1) && c->dst().is_reg(x)) {
-            n = 3;
-            code = {"movw $0, " + r, "jne 1f", "incw " + r, "1:"};
-            // and sets N = 0, Z, C = NOT Z, V = 0: so does TEST.
-            if (facts_.facts[index + 2].live_out != 0) {
-                code.push_back(mapped(x) ? "testw " + r + ", " + r : "cmpw $0, " + r);
-            }
-        } else if (a->src().is_imm(1) && b->op == Op::bic && b->src().is_reg(sr_reg) && b->dst().is_reg(x)) {
-            const InstructionFacts& fb = facts_.facts[index + 1];
-            const Sense s = fb.sense_in == Sense::clear ? Sense::same : fb.sense_in;
-            // X = 1 when C = 0: skip the increment when C is set.
-            const char* skip = s == Sense::same ? "jc 1f" : s == Sense::inverse ? "jnc 1f" : "jne 1f";
-            if (s != Sense::same && s != Sense::inverse && s != Sense::not_z) return 0;
-            n = 2;
-            code = {"movw $0, " + r, skip, "incw " + r, "1:"};
-            // bic leaves the flags: keep them where they are read.
-            if (fb.live_out != 0) {
-                code.insert(code.begin(), "pushf");
-                code.push_back("popf");
-            }
-        } else {
-            return 0;
-        }
-        for (size_t j = 0; j < n; ++j) {
-            line("\t# " + at(j)->text);
-            result_.forms[form_in(*at(j), map_)] += 1;
-        }
-        for (const std::string& l : code) line(l.ends_with(":") ? l : "\t" + l);
-        bx_holds_ &= static_cast<uint16_t>(~(1U << x));
-        return n;
     }
 
     void instruction(const Instruction& ins, const InstructionFacts& f, const Instruction* next) {
@@ -706,10 +426,7 @@ class Lowering {
     void release(R r) { held_ &= static_cast<uint8_t>(~bit(r)); }
 
     // The register or slot of an MSP430 register, as an operand text.
-    std::string reg_text(int reg) const {
-        if (auto m = mapped(reg)) return std::string("%") + reg_name(*m);
-        return slot(reg);
-    }
+    std::string reg_text(int reg) const { return place_text(map_, reg); }
 
     // A base register holding the value of MSP430 register reg.
     R base_of(int reg, bool may_borrow) {
