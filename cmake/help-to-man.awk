@@ -32,6 +32,8 @@ function text_column(s,    rest, i) {
 }
 
 function flush_entry() {
+    if (verbatim) print ".fi"
+    verbatim = 0
     sub(/^ +/, "", text)
     if (tag != "") {
         print ".TP"
@@ -129,11 +131,14 @@ END {
             text = ""
             paragraph = 0
         } else if (s ~ /^ /) {
-            flush_entry()
-            print ".PP"
-            print ".nf"
+            # Indented lines one after another (an example) are one block.
+            if (!verbatim) {
+                flush_entry()
+                print ".PP"
+                print ".nf"
+                verbatim = 1
+            }
             print esc(s)
-            print ".fi"
             paragraph = 0
         } else {
             flush_entry()
@@ -151,6 +156,16 @@ END {
     }
     flush_entry()
     if (intro_end > NR) dos_usage_paragraph()
+    # The other programs of the package, then the toolkit's documentation.
     print ".SH SEE ALSO"
-    print "The toolkit's programming interface: /usr/share/doc/parkdisk/toolkit.md."
+    n = split("park_console park_screen toolkit_demo", programs, " ")
+    others = 0
+    for (i = 1; i <= n; i++)
+        if (programs[i] != name) others++
+    for (i = 1; i <= n; i++) {
+        if (programs[i] == name) continue
+        print ".BR " esc(programs[i]) " (1)" (--others > 0 ? "," : ";")
+    }
+    print "the toolkit's programming interface in"
+    print ".IR /usr/share/doc/parkdisk/toolkit.md ."
 }

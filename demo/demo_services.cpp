@@ -83,12 +83,12 @@ RegisterBlock drive_a_call() {
 }
 
 void critical_demo() {
-    show_notice_top("A DOS call on drive A: - with no disk it meets a critical error");
+    show(show_notice_top, "A DOS call on drive A: with no disk: a critical error");
     const RegisterBlock r = drive_a_call();
     char line[60];
     format_text(line, sizeof line, "Free space on A: gave AX=%x; critical error seen: %u", r.ax,
                 critical_error_flag);
-    show_notice(line);
+    show(show_notice, line);
     hold();
     note("CRITICAL %x %s\n", r.ax, critical_error_flag != 0 ? "handled" : "none");
 }
@@ -127,6 +127,18 @@ struct Field {
 constexpr Field initial_field{"Field text"};
 Field field = initial_field;
 
+// The menu's instruction line, on the top row of the backdrop: the menu
+// reaches from row 4 to the bottom, so a notice (rows 2 to 4) would stand
+// under its frame.
+void help_line(const char* text) {
+    set_colours(colour::white, colour::blue);
+    scr_set_text_window(1, 1, 1, 80);
+    scr_clear(2);
+    scr_set_text_position(1, static_cast<int16_t>((80 - text_length(text)) / 2 + 1));
+    scr_out_text(text);
+    scr_set_text_window(1, 1, 25, 80);
+}
+
 }  // namespace
 
 void reset_demo_services_state() {
@@ -135,15 +147,35 @@ void reset_demo_services_state() {
     field = initial_field;
 }
 
-void services_session() {
+const char* program_name() { return pc::shell_answers() ? "toolkit_demo" : "TKDEMO"; }
+
+int16_t show(int16_t (*dialog)(const char*), const char* text) {
+    const int16_t result = dialog(text);
+    if (result == -1) note("REFUSED %s\n", text);
+    return result;
+}
+
+int16_t show(int16_t (*dialog)(const char*, int16_t), const char* text, int16_t width) {
+    const int16_t result = dialog(text, width);
+    if (result == -1) note("REFUSED %s\n", text);
+    return result;
+}
+
+void begin_answers() {
     answers_used = 0;
     answers[0] = '\0';
+}
+
+void write_answers() { write_text(answers); }
+
+void services_session() {
+    begin_answers();
     toolkit_open();
     const int16_t text_colour = scr_get_text_colour();
     const int32_t back_colour = scr_get_back_colour();
     for (;;) {
         fill_backdrop(backdrop_text, backdrop_back);
-        show_notice_top("Pick with the cursor keys and Enter, or the first letter; Esc ends");
+        help_line("Pick with the cursor keys and Enter, or the first letter; Esc ends");
         const int16_t choice =
             popup_menu(main_items, main_count, 4, 26, 2, 15, 1, 0, 14, 15, 1, 0, 3, 10, 0, 1);
         if (choice == key_esc || choice == main_count) break;
@@ -151,40 +183,41 @@ void services_session() {
         int16_t key = 0;
         switch (choice) {
             case 1:
-                show_notice("A notice stays on the screen - hit a key");
+                show(show_notice, "A notice stays on the screen - hit a key");
                 hold();
                 break;
             case 2:
-                please_wait_box("hit a key");
+                show(please_wait_box, "hit a key");
                 hold();
                 set_colours(saved_text_colour, saved_back_colour);
                 break;
             case 3:
-                flash_notice("Now you see it");
-                show_notice("The flash notice came and went - hit a key");
+                show(flash_notice, "Now you see it");
+                show(show_notice, "The flash notice came and went - hit a key");
                 hold();
                 break;
-            case 4: error_box("Something went wrong"); break;
-            case 5: open_error_box("C:\\DATA\\MISSING.TXT"); break;
-            case 6: read_error_box("C:\\DATA\\BROKEN.DAT"); break;
+            case 4: show(error_box, "Something went wrong"); break;
+            case 5: show(open_error_box, "C:\\DATA\\MISSING.TXT"); break;
+            case 6: show(read_error_box, "C:\\DATA\\BROKEN.DAT"); break;
             case 7:
-                key = ask_yes_no("Do you like what you see");
+                key = show(ask_yes_no, "Do you like what you see");
                 note("YESNO %d%s\n", key, "");
                 break;
             case 8:
-                key = prompt_input("Your name", 20);
+                key = show(prompt_input, "Your name", 20);
                 note("PROMPT %d %s\n", key, edit_buffer);
                 break;
             case 9:
-                key = prompt_input_keep("Your name once more", 20);
+                key = show(prompt_input_keep, "Your name once more", 20);
                 note("KEEP %d %s\n", key, edit_buffer);
                 break;
             case 10:
                 key = prompt_input_at(6, "Your town", 24);
+                if (key == -1) note("REFUSED Your town\n");
                 note("PROMPTAT %d %s\n", key, edit_buffer);
                 break;
             case 11:
-                show_notice_top("Edit the line; Enter, Esc, Tab, Up or Down ends");
+                show(show_notice_top, "Edit the line; Enter, Esc, Tab, Up or Down ends");
                 scr_set_text_window(12, 20, 12, 60);
                 set_colours(15, 0);
                 scr_clear(2);
@@ -194,13 +227,13 @@ void services_session() {
             case 12: critical_demo(); break;
             case 13: serial_terminal(1, 9600); break;
             case 14:
-                show_notice("The backdrop: character 176, blue on light grey - hit a key");
+                show(show_notice, "The backdrop: character 176, blue on grey - hit a key");
                 hold();
                 break;
             case 15:
             case 16:
-                show_notice_top(choice == 15 ? "Edit the field in place; Enter ends"
-                                             : "A line editor that starts empty; Enter ends");
+                show(show_notice_top, choice == 15 ? "Edit the field in place; Enter ends"
+                                                   : "A line editor that starts empty; Enter ends");
                 scr_set_text_window(12, 20, 12, 60);
                 set_colours(15, 0);
                 scr_clear(2);
@@ -217,7 +250,7 @@ void services_session() {
     }
     toolkit_close();
     set_colours(text_colour, back_colour);
-    write_text(answers);
+    write_answers();
 }
 
 void services_usage() {
@@ -260,12 +293,21 @@ bool services_command(const CommandLine& line, int& status) {
             popup_menu(line.args + 1, count, top, left, 2, 15, 1, 0, 14, 15, 1, 0, 3, 10, 0, 1);
         scr_set_text_window(1, 1, 25, 80);
         scr_set_text_position(start.row, start.column);
-        print_text("%d\n", result);
-        if (result < 0)
+        const bool shell = pc::shell_answers();
+        if (!shell) print_text("%d\n", result);
+        if (result < 0) {
             print_text_to(dos_stderr,
-                          "TKDEMO: MENU refused: a text has %u characters, more than the %u that fit\n",
-                          longest, widest_menu_text);
-        status = result < 0 ? 255 : result;
+                          "%s: MENU refused: a text has %u characters, more than the %u that fit\n",
+                          program_name(), longest, widest_menu_text);
+            status = shell ? shell_refused : 255;
+        } else if (!shell) {
+            status = result;
+        } else if (result == key_esc) {
+            status = shell_esc;
+        } else {
+            print_text("%s\n", line.args[1 + result]);
+            status = shell_yes;
+        }
         return true;
     }
     if (same_word(name, "CRITICAL")) {
@@ -327,7 +369,8 @@ bool services_command(const CommandLine& line, int& status) {
                       port, baud, count, serial_echo_wait_seconds);
         const int32_t echoed = serial_echo(static_cast<int16_t>(port), baud, static_cast<uint16_t>(count));
         if (echoed < 0) {
-            print_text_to(dos_stderr, "TKDEMO: COM%" FORMAT_U32 ": no interrupt entry is free\n", port);
+            print_text_to(dos_stderr, "%s: COM%" FORMAT_U32 ": no interrupt entry is free\n", program_name(),
+                          port);
             status = 1;
             return true;
         }

@@ -3,6 +3,7 @@
 #include "demo/command_tail.h"
 #include "demo/demo_services.h"
 #include "platform/helpers.h"
+#include "platform/pc.h"
 #include "platform/screen.h"
 #include "services/keyboard.h"
 #include "toolkit/colours.h"
@@ -135,7 +136,7 @@ char field[longest_edit + 2];
 // text is the question, prompt, message or file name; top and width are
 // the prompts' numbers.
 void explain_refusal(int16_t which, const char* text, int16_t top, int16_t width) {
-    print_text_to(dos_stderr, "TKDEMO: %s refused: ", commands[which].name);
+    print_text_to(dos_stderr, "%s: %s refused: ", program_name(), commands[which].name);
     // Texts are at most a command line long: an int16_t holds them.
     const auto length = static_cast<int16_t>(text_length(text));
     switch (which) {
@@ -172,6 +173,9 @@ void explain_refusal(int16_t which, const char* text, int16_t top, int16_t width
         default: write_text_to(dos_stderr, "its arguments are out of range\n"); break;
     }
 }
+
+int shell_answer(int16_t which, int16_t result, const char* const* arg, const char* text, int16_t n1,
+                 int16_t n2);
 
 int run_command(const CommandLine& line) {
     int16_t which = 0;
@@ -252,12 +256,32 @@ int run_command(const CommandLine& line) {
     scr_set_text_position(start.row, start.column);
     restore_cursor();
 
-    print_text("%d\n", result);
-    if (result == -1)
+    if (!pc::shell_answers()) {
+        print_text("%d\n", result);
+        if (result == -1)
+            explain_refusal(which, which == c_promptat ? arg[1] : text, n1, which == c_promptat ? n2 : n1);
+        if (commands[which].report == Report::with_text && result != -1) print_text("%s\n", edit_buffer);
+        if (commands[which].report == Report::with_field) print_text("%s\n", field);
+        return result < 0 ? usage_status : (result & 0xFF);
+    }
+    return shell_answer(which, result, arg, text, n1, n2);
+}
+
+// The answer to a shell script: on standard output only the text it asks
+// for (the editors' text), the exit status as the shell_ constants say.
+int shell_answer(int16_t which, int16_t result, const char* const* arg, const char* text, int16_t n1,
+                 int16_t n2) {
+    if (result == -1) {
         explain_refusal(which, which == c_promptat ? arg[1] : text, n1, which == c_promptat ? n2 : n1);
-    if (commands[which].report == Report::with_text && result != -1) print_text("%s\n", edit_buffer);
+        return shell_refused;
+    }
+    if (commands[which].report == Report::with_text) print_text("%s\n", edit_buffer);
     if (commands[which].report == Report::with_field) print_text("%s\n", field);
-    return result < 0 ? usage_status : (result & 0xFF);
+    // The boxes that show a message answer nothing; the question and the
+    // editors by their key.
+    if (which == c_yesno) return result == 'Y' ? shell_yes : result == key_esc ? shell_esc : shell_no;
+    if (commands[which].report == Report::result) return shell_yes;
+    return result == key_enter ? shell_yes : result == key_esc ? shell_esc : shell_no;
 }
 
 // --- the tour ---------------------------------------------------------------
@@ -273,7 +297,7 @@ void hold() {
 // A fresh backdrop with a caption on top, for each step.
 void step(const char* caption) {
     fill_backdrop(backdrop_text, backdrop_back);
-    show_notice_top(caption);
+    show(show_notice_top, caption);
 }
 
 // What the tour's questions returned; printed once the screen is back, so
@@ -300,34 +324,35 @@ void tour() {
     const int32_t back_colour = scr_get_back_colour();
     save_startup_screen();
     save_screen();
+    begin_answers();
 
     step("show_notice leaves its box on the screen");
-    show_notice("A notice - hit a key");
+    show(show_notice, "A notice - hit a key");
     hold();
 
     step("please_wait_box also stays, in its own colours");
-    please_wait_box("hit a key");
+    show(please_wait_box, "hit a key");
     hold();
     set_colours(saved_text_colour, saved_back_colour);
 
     step("flash_notice came and went - hit a key");
-    flash_notice("Now you see it");
+    show(flash_notice, "Now you see it");
     hold();
 
     step("error_box beeps and waits for Esc");
-    error_box("Something went wrong");
+    show(error_box, "Something went wrong");
     step("open_error_box and read_error_box name the file");
-    open_error_box("C:\\DATA\\MISSING.TXT");
-    read_error_box("C:\\DATA\\BROKEN.DAT");
+    show(open_error_box, "C:\\DATA\\MISSING.TXT");
+    show(read_error_box, "C:\\DATA\\BROKEN.DAT");
 
     step("ask_yes_no returns the key, upper-cased");
-    keep_answer(answers[0], "YESNO", ask_yes_no("Do you like what you see"), "");
+    keep_answer(answers[0], "YESNO", show(ask_yes_no, "Do you like what you see"), "");
 
     step("prompt_input starts with an empty field");
-    keep_answer(answers[1], "PROMPT", prompt_input("Your name", 20), edit_buffer);
+    keep_answer(answers[1], "PROMPT", show(prompt_input, "Your name", 20), edit_buffer);
 
     step("prompt_input_keep offers the last input again");
-    keep_answer(answers[2], "KEEP", prompt_input_keep("Your name once more", 20), edit_buffer);
+    keep_answer(answers[2], "KEEP", show(prompt_input_keep, "Your name once more", 20), edit_buffer);
 
     step("prompt_input_at stands where the program puts it");
     keep_answer(answers[3], "PROMPTAT", prompt_input_at(6, "Your town", 24), edit_buffer);
@@ -341,15 +366,17 @@ void tour() {
     print_text("%s %d\n", answers[0].name, answers[0].key);
     for (int16_t i = 1; i < 4; ++i)
         print_text("%s %d %s\n", answers[i].name, answers[i].key, answers[i].text);
+    write_answers();
 }
 
 }  // namespace
 
 int refuse_command(const char* format, const char* first, const char* second) {
-    write_text_to(dos_stderr, "TKDEMO: ");
+    print_text_to(dos_stderr, "%s: ", program_name());
     print_text_to(dos_stderr, format, first, second);
-    write_text_to(dos_stderr, "\nTKDEMO /? lists the commands and their arguments.\n");
-    return usage_status;
+    print_text_to(dos_stderr, "\n%s lists the commands and their arguments.\n",
+                  pc::shell_answers() ? "toolkit_demo --help" : "TKDEMO /?");
+    return pc::shell_answers() ? shell_refused : usage_status;
 }
 
 void reset_toolkit_demo_state() {

@@ -206,6 +206,17 @@ inline constexpr uint8_t longest_command_tail = 126;
 inline constexpr uint8_t longest_command_tail = 254;
 #endif
 
+// Who reads a program's answer. On DOS a batch file, which tests the
+// errorlevel: false. On Linux, for a program that says so in PC_PROGRAM
+// (host::Answers::shell), a shell script, which takes status 0 for yes and
+// reads what it needs from standard output: true, unless the program was
+// run with --dos-results to answer as on DOS.
+#if defined(PC_TARGET_DOS)
+inline bool shell_answers() { return false; }
+#else
+bool shell_answers();
+#endif
+
 // Ends the program through DOS with an exit status (errorlevel).
 [[noreturn]] void exit_program(uint8_t status) PC_LAYER_NAME(pc_exit_program);
 
@@ -219,9 +230,10 @@ inline constexpr uint8_t longest_command_tail = 254;
 // same. help, which may be left out, is the program's own part of the Linux
 // --help text: its usage line, what it does, its arguments. After it, a
 // program may name where the Linux terminal shows its screen
-// (host::TerminalScreen, normal when left out), and then give its own
+// (host::TerminalScreen, normal when left out), then give its own
 // --version text (this project's name, version and copyright when left
-// out). The DOS build leaves them all out.
+// out), then name whom it answers there (host::Answers, dos when left out;
+// see pc::shell_answers). The DOS build leaves them all out.
 using ProgramEntry = int (*)();
 #if defined(PC_TARGET_DOS)
 #include "platform/screen.h"  // scr_place_cursor
@@ -238,8 +250,13 @@ namespace host {
 // which gives the terminal back as it was at the end, as the dialog programs
 // of shell scripts do.
 enum class TerminalScreen : unsigned char { normal, alternate };
+// dos: the exit status and standard output are the DOS program's. shell: the
+// program answers a shell script (pc::shell_answers), and takes the option
+// --dos-results.
+enum class Answers : unsigned char { dos, shell };
 int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help = nullptr,
-                TerminalScreen screen = TerminalScreen::normal, const char* version = nullptr);
+                TerminalScreen screen = TerminalScreen::normal, const char* version = nullptr,
+                Answers answers = Answers::dos);
 }  // namespace host
 #define PC_PROGRAM(entry, name, ...)                                                     \
     int main(int argc, char** argv) {                                                    \

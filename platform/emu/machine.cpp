@@ -647,6 +647,12 @@ std::optional<uint8_t> Machine::poll_key_or_wait() {
 }
 
 void Machine::console_output(uint8_t ch) {
+    // A beep answers no script: it rings the terminal (the presenter counts
+    // it) and stays out of the answer a script reads.
+    if (ch == 7 && shell_answers) {
+        ++beeps;
+        return;
+    }
     if (ch == 7 && !console_on_screen) ++beeps;  // the teletype counts its own
     const char c = static_cast<char>(ch);
     dos_write(1, &c, 1);

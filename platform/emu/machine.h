@@ -257,6 +257,9 @@ class Machine {
     // The same for standard error alone: DOS leaves it on the console when
     // standard output is redirected.
     bool error_on_screen = false;
+    // The program answers a shell script rather than a batch file
+    // (pc::shell_answers); its beeps stay off standard output.
+    bool shell_answers = false;
     // Set once the program calls the video firmware or writes video memory:
     // it uses the screen, not only DOS standard output.
     bool video_used = false;

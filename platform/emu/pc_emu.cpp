@@ -164,6 +164,8 @@ void dos_write_text(const char* text) { dos_write(1, text, static_cast<uint16_t>
 
 uint16_t psp_segment() { return emu::Machine::psp; }
 
+bool shell_answers() { return emu::machine().shell_answers; }
+
 void exit_program(uint8_t status) {
     RegisterBlock r{};
     r.ax = static_cast<uint16_t>(0x4C00U | status);

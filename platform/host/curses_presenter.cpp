@@ -131,8 +131,10 @@ class TerminalPresenter final : public Presenter {
     // for them, closed at the end (-1: none). colours: what the terminal
     // description says, for a final frame printed without curses ever
     // having started.
-    TerminalPresenter(emu::Machine& machine, TerminalScreen screen, int in, int out, int own_fd, int colours)
+    TerminalPresenter(emu::Machine& machine, TerminalScreen screen, int in, int out, int own_fd, int colours,
+                      std::string type)
         : machine_(machine),
+          type_(std::move(type)),
           alternate_(screen == TerminalScreen::alternate),
           in_fd_(in),
           out_fd_(out),
@@ -171,8 +173,13 @@ class TerminalPresenter final : public Presenter {
             // something, or on the cursor's row if that is lower, as DOS
             // would write its prompt at the cursor.
             const int below = last_shown_row_;
+            const int rows = LINES;
             endwin();
             unguard_terminal();
+            if (no_alternate_screen_) {
+                clear_rows(rows);
+                return;
+            }
             if (alternate_) return;  // the terminal shows again what it showed before
             if (!small) {
                 // The frame stays where it was drawn; the prompt goes below
@@ -208,12 +215,19 @@ class TerminalPresenter final : public Presenter {
         curses_out_ = curses_out_fd_ >= 0 ? ::fdopen(curses_out_fd_, "w") : nullptr;
         curses_in_ = curses_in_fd >= 0 ? ::fdopen(curses_in_fd, "r") : nullptr;
         if (curses_out_ != nullptr && curses_in_ != nullptr)
-            screen_ = newterm(nullptr, curses_out_, curses_in_);
+            screen_ = newterm(type_.empty() ? nullptr : type_.c_str(), curses_out_, curses_in_);
         if (screen_ == nullptr) {
             start_failed_ = true;
             return false;
         }
         if (!alternate_) show_on_normal_screen();  // before anything else makes curses write
+        // A terminal without an alternate screen (linux, vt100): the lines
+        // already on it move up into the scrollback before curses clears it,
+        // and the end clears the dialog's rows, the cursor at the top, below
+        // those lines.
+        no_alternate_screen_ = alternate_ && capability("smcup").empty();
+        if (no_alternate_screen_)
+            write_string(out_fd_, std::string(static_cast<size_t>(std::max(LINES - 1, 0)), '\n'));
         raw();
         nonl();
         noecho();
@@ -288,6 +302,18 @@ class TerminalPresenter final : public Presenter {
             if (char* s = string_capability(name); s != nullptr) s[0] = '\0';
         }
         normal_screen_ = true;
+    }
+
+    // After endwin, on a terminal without an alternate screen: the dialog's
+    // rows cleared one by one (a clear of the whole screen would push them
+    // into some terminals' scrollback), the cursor at the top.
+    void clear_rows(int rows) {
+        const char* cup = string_capability("cup");
+        if (cup == nullptr) return;
+        const std::string clear_line = capability("sgr0") + capability("el");
+        std::string out;
+        for (int row = rows - 1; row >= 0; --row) out += without_padding(tiparm(cup, row, 0)) + clear_line;
+        write_string(out_fd_, out);
     }
 
     // After endwin: the cursor to the start of terminal row row (0-based),
@@ -507,7 +533,7 @@ class TerminalPresenter final : public Presenter {
             if (too_small()) {
                 // Keys typed blind are dropped; Esc and Ctrl-C end the wait.
                 if (codes == std::vector<uint8_t>{27})
-                    throw Interrupted{SIGINT, "Esc at the terminal-size notice"};
+                    throw Interrupted{0, "Esc at the terminal-size notice"};
                 if (codes == std::vector<uint8_t>{3})
                     throw Interrupted{SIGINT, "Ctrl-C at the terminal-size notice"};
                 continue;
@@ -526,7 +552,7 @@ class TerminalPresenter final : public Presenter {
     // The last frame on the normal screen, where curses never drew it (it
     // did not start, or the terminal was too small): plain SGR colours and
     // UTF-8, clipped to the terminal's width, blank rows at the bottom left
-    // out.
+    // out (and at the top, for a program on the alternate screen).
     void print_final_frame() {
         const Palette16 palette = terminal_palette(text_colours(machine_), colour_count_);
         const bool mono = machine_.is_mono() || colour_count_ == 0;
@@ -541,12 +567,17 @@ class TerminalPresenter final : public Presenter {
         };
         int last_row = screen_rows;
         while (last_row > 0 && !visible(last_row)) --last_row;
+        // A dialog's box below the command line, without the blank rows
+        // above it.
+        int first_row = 1;
+        if (alternate_)
+            while (first_row < last_row && !visible(first_row)) ++first_row;
         int terminal_width = screen_columns;
         if (winsize size{}; ::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
             terminal_width = size.ws_col;
         const int width = std::min(terminal_width, screen_columns);
         std::string out;
-        for (int row = 1; row <= last_row; ++row) {
+        for (int row = first_row; row <= last_row; ++row) {
             std::string current;
             for (int column = 1; column <= width; ++column) {
                 const CellStyle s = cell_style(machine_.attr_at(row, column), mono, palette, colour_count_);
@@ -568,7 +599,9 @@ class TerminalPresenter final : public Presenter {
     }
 
     emu::Machine& machine_;
-    bool alternate_;  // drawn on the alternate screen, which the end gives back
+    std::string type_;                  // the terminal type drawn for; empty: TERM's
+    bool alternate_;                    // drawn on the alternate screen, which the end gives back
+    bool no_alternate_screen_ = false;  // alternate_, on a terminal that has none
     int in_fd_;
     int out_fd_;
     int own_fd_;
@@ -652,8 +685,8 @@ RowView choose_rows(const emu::Machine& machine, int terminal_rows, int& top) {
 }
 
 std::unique_ptr<Presenter> make_curses_presenter(emu::Machine& machine, TerminalScreen screen, int in,
-                                                 int out, int own_fd, int colours) {
-    return std::make_unique<TerminalPresenter>(machine, screen, in, out, own_fd, colours);
+                                                 int out, int own_fd, int colours, const std::string& type) {
+    return std::make_unique<TerminalPresenter>(machine, screen, in, out, own_fd, colours, type);
 }
 
 }  // namespace host

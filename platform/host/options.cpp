@@ -209,6 +209,10 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
     bool options_done = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (!options_done && a == "-h") {  // as --help
+            o.help = true;
+            continue;
+        }
         if (options_done || a.size() < 2 || a.compare(0, 2, "--") != 0) {
             o.arguments.push_back(a);
             options_done = true;
@@ -335,6 +339,8 @@ std::optional<Options> parse_options_as_given(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             o.critical_error = static_cast<uint8_t>(*b);
+        } else if (name == "--dos-results") {
+            if (!flag(o.dos_results)) return std::nullopt;
         } else if (name == "--help") {
             if (!flag(o.help)) return std::nullopt;
         } else if (name == "--version") {
@@ -384,7 +390,7 @@ std::string terminal_help(TerminalScreen screen) {
 
 }  // namespace
 
-std::string usage(const std::string& program_help, TerminalScreen screen) {
+std::string usage(const std::string& program_help, TerminalScreen screen, Answers answers) {
     return program_help +
            "\n"
            "Options come first: they end at the first word that is not an option, or at\n"
@@ -432,7 +438,10 @@ std::string usage(const std::string& program_help, TerminalScreen screen) {
            "  --help, --version   this text; the version\n"
            "\n" +
            terminal_help(screen) +
-           "Exit status: the program's own (its errorlevel), unless the tool ends the run:\n"
+           (answers == Answers::shell
+                ? "Exit status: the answer (above), unless the tool ends the run:\n"
+                : "Exit status: the program's own (its errorlevel), unless the tool ends the run:\n") +
+           "  123     Esc at the notice that the terminal is too small\n"
            "  124     a headless run waits for a key and none is left\n"
            "  125     the tool failed: a malformed option, a file of --screen-dump,\n"
            "          --screen-text, --trace or --screenshot that cannot be written or\n"

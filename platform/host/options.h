@@ -20,6 +20,7 @@ struct Options {
     std::string trace;            // file for the firmware call log
     std::string screenshot;       // PNG file of the final screen
     std::string screenshot_font;  // its 8 x 16 font; empty: the default
+    bool dos_results = false;     // a program that answers shell scripts answers as on DOS
     bool help = false;
     bool version = false;
     std::vector<std::string> arguments;     // the program's own command line
@@ -39,12 +40,14 @@ std::optional<std::string> parse_key_script(const std::string& script, std::stri
 // (a menu answers 1 to 20 or 27, a key its code, a refused call 255).
 inline constexpr int status_tool_failed = 125;  // a malformed option, an output that cannot be written
 inline constexpr int status_no_keys = 124;      // a headless run waits for a key and none is left
+inline constexpr int status_esc_small = 123;    // Esc at the notice that the terminal is too small
 inline constexpr int status_signal_base = 128;  // ended by signal n: 128 + n
 
 // The --help text: the program's own (what it does, its arguments), then the
 // machine options, the terminal (where the screen is drawn) and the exit
 // statuses.
-std::string usage(const std::string& program_help, TerminalScreen screen = TerminalScreen::normal);
+std::string usage(const std::string& program_help, TerminalScreen screen = TerminalScreen::normal,
+                  Answers answers = Answers::dos);
 
 // One trace line for a firmware interrupt.
 std::string trace_line(const emu::CallRecord& call);

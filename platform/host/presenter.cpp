@@ -21,7 +21,8 @@
 namespace host {
 
 std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, TerminalScreen screen,
-                                                   std::string& error) {
+                                                   std::string& error, std::string& notice) {
+    notice.clear();
     // Standard input and output where they are the terminal; the controlling
     // terminal for those that are redirected, so that a script capturing
     // standard output still sees the screen and answers from the keyboard.
@@ -48,16 +49,30 @@ std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, Termin
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0') return refuse("TERM is not set");
     int status = 0;
-    if (setupterm(nullptr, out, &status) != OK)
-        return refuse(std::string("the terminal type ") + term + " is unknown");
-    const bool addressable = string_capability("cup") != nullptr;
+    // A type without a description here (a minimal system knows few of
+    // them): drawn for one that surely is, else as plain lines.
+    std::string type;
+    bool addressable = false;
+    if (setupterm(nullptr, out, &status) == OK) {
+        addressable = string_capability("cup") != nullptr;
+    } else {
+        const std::string unknown = std::string("TERM=") + term + " is unknown here: ";
+        if (setupterm(fallback_type, out, &status) == OK) {
+            type = fallback_type;
+            addressable = string_capability("cup") != nullptr;
+            notice = unknown + "drawn as " + type + " (its own: package ncurses-term)";
+        } else {
+            notice = unknown +
+                     "plain lines (the full screen: package ncurses-term, or TERM=" + fallback_type + ")";
+        }
+    }
     const int colours = std::max(tigetnum("colors"), 0);
     TERMINAL* checked = set_curterm(nullptr);
     del_curterm(checked);
     setlocale(LC_ALL, "");
     setlocale(LC_NUMERIC, "C");
     if (!addressable) return make_line_presenter(machine, in, out, own);
-    return make_curses_presenter(machine, screen, in, out, own, colours);
+    return make_curses_presenter(machine, screen, in, out, own, colours, type);
 }
 
 }  // namespace host

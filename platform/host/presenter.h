@@ -40,7 +40,7 @@ class Presenter : public emu::KeySource {
 // or when Esc or Ctrl-C ended the wait for a larger terminal: the program is
 // ended, the terminal given back by finish().
 struct Interrupted {
-    int signal = 0;
+    int signal = 0;   // the signal it stands for; 0 for Esc at the notice
     std::string how;  // "SIGTERM", "Esc at the terminal-size notice"
 };
 
@@ -56,8 +56,12 @@ const char* signal_name(int signal);
 // the screen's rows are printed as plain lines instead, those that changed,
 // whenever the program waits for a key and at the end. screen says where a
 // terminal that can move the cursor draws.
+// A TERM without a description here is drawn for fallback_type where that
+// has one, else as plain lines; notice then says so in one line, and how to
+// get the full screen.
+inline constexpr const char* fallback_type = "xterm-256color";
 std::unique_ptr<Presenter> make_terminal_presenter(emu::Machine& machine, TerminalScreen screen,
-                                                   std::string& error);
+                                                   std::string& error, std::string& notice);
 
 // Which of the 25 emulated rows a terminal of terminal_rows rows shows, top
 // to bottom (entries past the count are 0). With 25 rows or more, all of

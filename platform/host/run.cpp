@@ -156,6 +156,20 @@ class OutputFile {
   public:
     bool open(const std::string& path) {
         path_ = path;
+        // The file standard output or error already writes (/dev/stdout
+        // with > out.txt): written after what they wrote, not over it from
+        // the start.
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode)) {
+            for (const int fd : {1, 2}) {
+                struct stat st {};
+                if (::fstat(fd, &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino) continue;
+                const int copy = ::dup(fd);
+                file_ = copy >= 0 ? ::fdopen(copy, "ab") : nullptr;
+                if (file_ == nullptr && copy >= 0) ::close(copy);
+                return file_ != nullptr;
+            }
+        }
         file_ = std::fopen(path.c_str(), "wb");
         return file_ != nullptr;
     }
@@ -202,6 +216,15 @@ bool console_redirected(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
     return S_ISREG(st.st_mode) || (S_ISCHR(st.st_mode) && ::isatty(fd) == 0);
+}
+
+// Output that may end on the terminal after all: through a pipe or a socket
+// to a program that shows it (| cat, | tee), or the terminal itself; not a
+// file or /dev/null.
+bool may_reach_terminal(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    return !S_ISREG(st.st_mode) && (!S_ISCHR(st.st_mode) || ::isatty(fd) != 0);
 }
 
 // DOS standard output and error for the terminal, held back while the
@@ -293,7 +316,7 @@ bool set_command_tail(emu::Machine& m, const std::vector<std::string>& args) {
 }  // namespace
 
 int run_program(int argc, char** argv, ProgramEntry entry, const char* name, const char* help,
-                TerminalScreen screen, const char* version) {
+                TerminalScreen screen, const char* version, Answers answers) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const std::optional<Options> options = parse_options(args, error);
@@ -302,6 +325,9 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
         return status_tool_failed;
     };
     if (!options) return failed(error);
+    // Only a program that answers shell scripts has DOS results to ask for.
+    if (options->dos_results && answers != Answers::shell)
+        return failed("--dos-results: unknown option (see --help)");
     auto lost = [&failed](const char* output, int reason) {
         return failed(std::string(output) + " could not be written (" + std::strerror(reason) + ")");
     };
@@ -310,7 +336,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
                                     ? help
                                     : "Usage: " + std::string(name) + " [OPTION]... [ARGUMENT]...\n" +
                                           "Runs " + name + " on an emulated PC.\n";
-        const std::string text = options->help ? usage(own, screen)
+        const std::string text = options->help ? usage(own, screen, answers)
                                  : version != nullptr
                                      ? std::string(version)
                                      : std::string(name) + " " + PROJECT_VERSION +
@@ -347,6 +373,7 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
         return failed("the arguments take more than " + std::to_string(pc::longest_command_tail) +
                       " characters of command line");
     machine.critical_error_code = options->critical_error;
+    machine.shell_answers = answers == Answers::shell && !options->dos_results;
     std::unique_ptr<SerialLink> serial_links[2];
     for (int i = 0; i < 2; ++i) {
         if (options->serial[i].empty()) continue;
@@ -379,8 +406,9 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     // or the keyboard.
     std::unique_ptr<Presenter> presenter;
     std::string no_terminal;
+    std::string terminal_notice;  // said once the terminal is given back
     if (!options->headless) {
-        presenter = make_terminal_presenter(machine, screen, error);
+        presenter = make_terminal_presenter(machine, screen, error, terminal_notice);
         if (!presenter) no_terminal = error;
     }
     auto note_headless = [&no_terminal, name] {
@@ -399,15 +427,27 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
     // the screen is on.
     const bool console_on_terminal = presenter != nullptr && ::isatty(1) != 0;
     const bool error_on_terminal = presenter != nullptr && ::isatty(2) != 0;
+    // What goes through a pipe to the terminal waits as well, so that it
+    // is not wiped with the alternate screen: sent on after the end, always.
+    const bool passed_on[2] = {presenter != nullptr && !console_on_terminal && may_reach_terminal(1),
+                               presenter != nullptr && !error_on_terminal && may_reach_terminal(2)};
     LineEnds line_ends[2] = {LineEnds(1, options->crlf), LineEnds(2, options->crlf)};
     HeldOutput held;
-    machine.console_on_screen = !console_redirected(1);
+    HeldOutput held_passed_on;
+    // A program's answer to a shell script is for the script that reads
+    // it ($(...), a pipe), not for the screen: there only when standard
+    // output is the terminal.
+    machine.console_on_screen = machine.shell_answers ? ::isatty(1) != 0 : !console_redirected(1);
     machine.error_on_screen = true;
     machine.output_sink = [&](uint16_t handle, const char* bytes, size_t count) {
         const int index = handle == 2 ? 1 : 0;
         const bool on_terminal = index == 1 ? error_on_terminal : handle == 1 && console_on_terminal;
         if (on_terminal && presenter->shows_screen()) {
             if (screen == TerminalScreen::alternate) held.hold(index, bytes, count);
+            return;
+        }
+        if (passed_on[index] && screen == TerminalScreen::alternate && presenter->shows_screen()) {
+            held_passed_on.hold(index, bytes, count);
             return;
         }
         line_ends[index].write(bytes, count);
@@ -436,18 +476,20 @@ int run_program(int argc, char** argv, ProgramEntry entry, const char* name, con
         status = status_no_keys;
     } catch (const Interrupted& e) {
         ended = "ended by " + e.how + " while waiting for a key";
-        status = status_signal_base + e.signal;
+        status = e.signal == 0 ? status_esc_small : status_signal_base + e.signal;
     }
     for (LineEnds& l : line_ends) l.flush();
     if (presenter) {
         presenter->refresh();
         presenter->finish();
-        if (!presenter->frame_stays()) {
-            held.write_out([&line_ends](int index, const std::string& bytes) {
-                line_ends[index].write(bytes.data(), bytes.size());
-                line_ends[index].flush();
-            });
-        }
+        auto write_held = [&line_ends](int index, const std::string& bytes) {
+            line_ends[index].write(bytes.data(), bytes.size());
+            line_ends[index].flush();
+        };
+        if (!presenter->frame_stays()) held.write_out(write_held);
+        held_passed_on.write_out(write_held);
+        if (!terminal_notice.empty() && presenter->shows_screen())
+            std::fprintf(stderr, "%s: %s\n", name, terminal_notice.c_str());
     } else if (machine.video_used) {
         note_headless();
     }

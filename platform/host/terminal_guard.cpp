@@ -182,8 +182,9 @@ char* string_capability(const char* name) {
     return s == reinterpret_cast<char*>(-1) ? nullptr : s;
 }
 
-std::string capability(const char* name) {
-    const char* s = string_capability(name);
+std::string capability(const char* name) { return without_padding(string_capability(name)); }
+
+std::string without_padding(const char* s) {
     if (s == nullptr) return {};
     std::string out;
     for (const char* p = s; *p != '\0'; ++p) {

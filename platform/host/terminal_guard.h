@@ -50,6 +50,9 @@ void write_string(int fd, const std::string& bytes);
 char* string_capability(const char* name);
 // A terminfo string without its padding ($<5> and the like).
 std::string capability(const char* name);
+// A terminal string (a capability, or what tiparm made of one) without its
+// padding; empty for nullptr.
+std::string without_padding(const char* s);
 
 // The locale's characters are UTF-8.
 bool utf8_locale();

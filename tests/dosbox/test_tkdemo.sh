@@ -81,7 +81,7 @@ run_cases() {
         dosbox_put "K$i.BIN" "$keys"
         # The Linux run first: its status says which errorlevel to expect.
         eval "args=(${line//\\/\\\\})"
-        printf -- "$keys" | "$BIN/toolkit_demo" --headless --crlf --display "$display" \
+        printf -- "$keys" | "$BIN/toolkit_demo" --headless --crlf --dos-results --display "$display" \
             --screen-dump "$DOSBOX_DIR/d$i.bin" "${args[@]}" >"$DOSBOX_DIR/o$i.txt" 2>"$DOSBOX_DIR/e$i.txt"
         status=$?
         echo "$status" >"$DOSBOX_DIR/s$i"

@@ -36,6 +36,7 @@ cases=(
     'yy\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\000P\rxq|'
     'nxpx\033|'
     'tAbc\rwxyz\rkBob\r\000H\000H\000H\000Hxx\033|'
+    'nxpxfxe\033o\033r\033yyiFred\rk\raLeeds\rl\rcxbxt\rw\rq|'
     '|CRITICAL'
     '\000O\r|MENU T a b c d e f g h i j k l m n o p q r s t'
     '\r|MENU T wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww b'
@@ -62,11 +63,17 @@ for i in "${!cases[@]}"; do
     name="'$line' keys '$keys'"
     eval "args=($line)"
     # shellcheck disable=SC2059
-    printf -- "$keys" | "$BIN/toolkit_demo" --headless --crlf --screen-dump "$DOSBOX_DIR/lin$i.bin" "${args[@]}" \
+    printf -- "$keys" | "$BIN/toolkit_demo" --headless --crlf --dos-results --screen-dump "$DOSBOX_DIR/lin$i.bin" "${args[@]}" \
         >"$DOSBOX_DIR/lin$i.txt" 2>"$DOSBOX_DIR/lin$i.err"
     cmp -s "$DOSBOX_DIR/lin$i.txt" "$(dosbox_file "O$i.TXT")" ||
         fail "$name: output differs: DOSBox '$(cat "$(dosbox_file "O$i.TXT")")' Linux '$(cat "$DOSBOX_DIR/lin$i.txt")'"
     cmp -s "$DOSBOX_DIR/lin$i.bin" "$(dosbox_file "D$i.BIN")" || fail "$name: screen differs"
+done
+# The walk through every entry of the session: no text of the demo was
+# refused on DOS either (each would be noted as "REFUSED text").
+for i in "${!cases[@]}"; do
+    [[ ${cases[$i]} == *'|' ]] || continue
+    ! grep -a REFUSED "$(dosbox_file "O$i.TXT")" >&2 || fail "session '${cases[$i]%|}': the toolkit refused a text"
 done
 # The critical-error frame: the lines themselves (the beep of the error box
 # aside).

@@ -94,6 +94,12 @@ for opt in --screen-dump --screen-text --trace; do
   grep -q -- "$opt $tmp/no/such/dir/file" "$tmp/err" || { echo "FAIL $opt unwritable: $(cat "$tmp/err")"; fail=1; }
 done
 
+# The screen's text into the file that standard output writes: after the
+# report, not over it.
+"$prog" --screen-text /dev/stdout >"$tmp/both" </dev/null
+{ tr -d '\r' <"$tmp/two"; yes '' | head -25 | sed 's/^/                                                                                /'; } >"$tmp/want"
+cmp -s "$tmp/both" "$tmp/want" || { echo "FAIL --screen-text /dev/stdout > file: $(head -6 "$tmp/both")"; fail=1; }
+
 # Standard output that cannot be written: a closed pipe, a full device.
 # The program says so and ends with status 125 instead of dying silently.
 for sink in pipe full; do

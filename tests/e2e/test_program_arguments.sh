@@ -40,6 +40,14 @@ sys.exit(0 if d.endswith(b"\r\n") and len(lines) <= 23 and all(len(l) <= 79 and 
   fi
 done
 
+# -h is --help for each program, an option word as --help is.
+for prog in park_console park_screen toolkit_demo; do
+  "$BIN/$prog" --help >"$tmp/help" 2>&1
+  "$BIN/$prog" -h >"$tmp/out" 2>"$tmp/err"
+  st=$?
+  [ "$st" -eq 0 ] && cmp -s "$tmp/help" "$tmp/out" || { echo "FAIL $prog -h: status $st, $(head -2 "$tmp/err")"; fail=1; }
+done
+
 # Without words the park goes ahead as before: the trace has the seek.
 "$BIN/park_console" --trace "$tmp/trace" >"$tmp/out" </dev/null
 grep -q '^INT 13 AX=0C' "$tmp/trace" || { echo "FAIL park_console without words: no seek"; fail=1; }

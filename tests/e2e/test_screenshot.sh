@@ -36,7 +36,7 @@ while read -r want_status program args; do
   python3 "$cells" "$tmp/s.png" "$tmp/s.dump" || bad "$program $args: the picture differs from the screen dump"
 done <<'TABLE'
 0 park_console --disk 306:4:17
-89 toolkit_demo --keys y YESNO Park
+0 toolkit_demo --keys y YESNO Park
 124 toolkit_demo --keys {Down}{Down}{Enter}
 TABLE
 

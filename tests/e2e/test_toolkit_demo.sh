@@ -10,14 +10,14 @@ fail=0
 bad() { echo "FAIL $*"; fail=1; }
 
 # name keys expected-status expected-stdout (printf format) args...
-# Keys are a --keys script; "-" types nothing. Standard output as the DOS
-# program writes it (--crlf).
+# Keys are a --keys script; "-" types nothing. Standard output and status as
+# the DOS program gives them (--crlf --dos-results).
 check() {
   local name=$1 keys=$2 want_status=$3 want=$4
   shift 4
   local keyopt=(--keys "$keys")
   [ "$keys" = "-" ] && keyopt=(--keys "")
-  "$prog" --headless --crlf "${keyopt[@]}" --screen-dump "$tmp/dump" --screen-text "$tmp/text" "$@" \
+  "$prog" --headless --crlf --dos-results "${keyopt[@]}" --screen-dump "$tmp/dump" --screen-text "$tmp/text" "$@" \
     >"$tmp/out" 2>"$tmp/err" </dev/null
   local status=$?
   [ "$status" -eq "$want_status" ] || bad "$name: status $status, want $want_status $(cat "$tmp/err")"
@@ -91,7 +91,7 @@ PY
 
 # Keys from standard input, raw bytes, when --keys is not given; standard
 # output with Linux line ends.
-printf 'Fred\r' | "$prog" --headless PROMPT Name 20 >"$tmp/out" 2>"$tmp/err"
+printf 'Fred\r' | "$prog" --headless --dos-results PROMPT Name 20 >"$tmp/out" 2>"$tmp/err"
 [ $? -eq 13 ] || bad "stdin keys: status"
 printf '13\nFred\n' | cmp -s - "$tmp/out" || bad "stdin keys: stdout: $(od -c "$tmp/out" | head -3)"
 
@@ -106,7 +106,7 @@ while IFS='|' read -r command text number reason; do
     PROMPT|KEEP) args+=("$(long p "$text")" "$number") ;;
     *) args+=("$(long m "$text")") ;;
   esac
-  "$prog" --headless --crlf --keys "" --screen-text "$tmp/text" "${args[@]}" >"$tmp/out" 2>"$tmp/err"
+  "$prog" --headless --crlf --dos-results --keys "" --screen-text "$tmp/text" "${args[@]}" >"$tmp/out" 2>"$tmp/err"
   st=$?
   [ "$st" -eq 255 ] || bad "refused $command: status $st"
   [ "$(cat "$tmp/out")" = $'-1\r' ] || bad "refused $command: stdout '$(cat "$tmp/out")'"
@@ -133,7 +133,7 @@ EOF
 # nothing on standard output.
 while IFS='|' read -r args fault; do
   # shellcheck disable=SC2086
-  "$prog" --headless --keys "" $args >"$tmp/out" 2>"$tmp/err"
+  "$prog" --headless --dos-results --keys "" $args >"$tmp/out" 2>"$tmp/err"
   st=$?
   [ "$st" -eq 255 ] || bad "usage for '$args': status $st"
   [ -s "$tmp/out" ] && bad "usage for '$args': wrote to standard output"
@@ -189,7 +189,7 @@ menu_frame "68 wide" 3 5 8 80 T "$(long w 68)"
 menu_frame "69 wide" 3 4 8 80 T "$(long w 69)"
 menu_frame "72 wide" 3 1 8 80 T "$(long w 72)"
 menu_frame "72 wide title" 3 1 8 80 "$(long w 72)" a
-"$prog" --headless --crlf --keys "{Enter}" --screen-text "$tmp/text" MENU T "$(long w 73)" >"$tmp/out" 2>"$tmp/err"
+"$prog" --headless --crlf --dos-results --keys "{Enter}" --screen-text "$tmp/text" MENU T "$(long w 73)" >"$tmp/out" 2>"$tmp/err"
 st=$?
 [ "$st" -eq 255 ] && [ "$(cat "$tmp/out")" = $'-1\r' ] || bad "menu 73 wide: status $st, stdout '$(cat "$tmp/out")'"
 [ "$(tr -d '\r' <"$tmp/err")" = "TKDEMO: MENU refused: a text has 73 characters, more than the 72 that fit" ] ||
@@ -200,6 +200,56 @@ row_is "menu 73 wide" 2 ""
 check "tour" "a{Up}{Esc}{Esc}{Esc}{Esc}yFred{Enter}!{Enter}Leeds{Enter}x" 0 \
   '\a\a\aYESNO 89\r\nPROMPT 13 Fred\r\nKEEP 13 Fred!\r\nPROMPTAT 13 Leeds\r\n' TOUR
 blank_screen "tour"
+
+# For a shell script (without --dos-results): status 0 for yes, Enter or a
+# choice made, 1 for no or another key that ends a dialog, 255 for Esc, 2 for
+# a refused call or a malformed command line; on standard output only what
+# the script needs: the typed text, the chosen entry. Messages name the
+# Linux program.
+while IFS='|' read -r keys want_status want_out want_err args; do
+  [ "$keys" = "-" ] && keys=""
+  eval "argv=($args)"
+  "$prog" --headless --keys "$keys" "${argv[@]}" >"$tmp/out" 2>"$tmp/err"
+  st=$?
+  [ "$st" -eq "$want_status" ] || bad "shell [$args] keys '$keys': status $st, want $want_status"
+  # shellcheck disable=SC2059
+  printf -- "$want_out" | cmp -s - "$tmp/out" || bad "shell [$args] keys '$keys': stdout '$(cat "$tmp/out")'"
+  [ "$(head -1 "$tmp/err")" = "$want_err" ] || bad "shell [$args] keys '$keys': stderr '$(cat "$tmp/err")'"
+done <<'EOF'
+y|0|||YESNO "Park the heads"
+n|1|||YESNO "Park the heads"
+{Enter}|1|||YESNO "Park the heads"
+{Esc}|255|||YESNO "Park the heads"
+y|2||toolkit_demo: YESNO refused: the question has 69 characters, more than 68|YESNO qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq
+Fred{Enter}|0|Fred\n||PROMPT "Your name" 20
+Fr{Esc}|255|Fr\n||PROMPT "Your name" 20
+{Backspace}X{Tab}|1|olX\n||KEEP Name 20 old
+Q{Enter}|0|Qxyz\n||FIELD 10 xyz
+{Down}{Enter}|0|Browse\n||MENU Files Open Browse Close
+C|0|Close\n||MENU Files Open "Browse" Close
+{Esc}|255|||MENU Files Open Browse Close
+{Enter}|2||toolkit_demo: MENU refused: a text has 73 characters, more than the 72 that fit|MENU T wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww
+-|0|||NOTICE Hello
+-|0|||FLASH Hello
+{Esc}|0|||ERROR Disk
+-|2||toolkit_demo: unknown command BOGUS|BOGUS
+x|2||toolkit_demo: PROMPT refused: the width is -1, below 0|PROMPT Name -1
+y|89|89\n||--dos-results YESNO "Park the heads"
+EOF
+# The help's example, as a script with set -e runs it.
+cat >"$tmp/ask.sh" <<'EOF'
+set -e
+if "$1" --headless --keys y YESNO "Park the heads"; then echo parked; fi
+name=$("$1" --headless --keys "Fred{Enter}" PROMPT "Your name" 20)
+echo "name $name"
+"$1" --headless --keys n YESNO "Go on" || echo "no: $?"
+"$1" --headless --keys "{Esc}" YESNO "Go on"
+echo "not reached"
+EOF
+bash "$tmp/ask.sh" "$prog" >"$tmp/out" 2>&1
+st=$?
+[ "$st" -eq 255 ] && [ "$(cat "$tmp/out")" = $'parked\nname Fred\nno: 1' ] ||
+  bad "set -e script: status $st, output '$(cat "$tmp/out")'"
 
 "$prog" --help >"$tmp/help" || bad "--help status"
 grep -q 'YESNO' "$tmp/help" || bad "--help has no demo commands"

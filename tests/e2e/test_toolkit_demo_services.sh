@@ -47,15 +47,16 @@ for keys in "" "{Esc}"; do
 done
 
 # Critical errors on drive A: the handler's box, Esc, the call fails (36h:
-# AL = FFh); the screen is given back.
+# AL = FFh); the screen is given back. The box's beep rings the terminal and
+# stays off standard output, which a script reads.
 crit() {  # name code keys want-stdout
   "$prog" --headless --critical-error "$2" --keys "$3" --screen-text "$tmp/text" CRITICAL >"$tmp/out" 2>"$tmp/err"
   [ $? -eq 0 ] || bad "$1: status $(cat "$tmp/err")"
   printf -- "$4" | cmp -s - "$tmp/out" || { bad "$1: stdout"; od -c "$tmp/out" | head -3; }
   [ -z "$(tr -d ' \n' <"$tmp/text")" ] || bad "$1: the screen was not given back"
 }
-crit "not ready" 02 "x{Esc}" '\aAX=36ff CF=0 flag=1\n'
-crit "write protected" 00 "{Esc}" '\aAX=36ff CF=0 flag=1\n'
+crit "not ready" 02 "x{Esc}" 'AX=36ff CF=0 flag=1\n'
+crit "write protected" 00 "{Esc}" 'AX=36ff CF=0 flag=1\n'
 "$prog" --headless --critical-error 02 --keys "{Esc}" --screen-text "$tmp/text" CRITICAL >/dev/null 2>&1
 "$prog" --headless --critical-error 02 --keys "" --screen-text "$tmp/text" CRITICAL >/dev/null 2>&1
 grep -q "Problem with diskette drive - please check: - Hit Esc" "$tmp/text" ||
@@ -69,6 +70,29 @@ grep -q "Problem with printer - please check: - Hit Esc" "$tmp/text" || bad "the
   bad "session: status $(cat "$tmp/err")"
 printf 'YESNO 89\nFIELD 13 AbcField text\nBLANK 13 XYZ\n' | cmp -s - "$tmp/out" || { bad "session: stdout"; od -c "$tmp/out" | head -4; }
 [ -z "$(tr -d ' \n' <"$tmp/text")" ] || bad "session: the screen was not given back"
+
+# Every text the session shows fits the toolkit's limits: each stands on
+# the screen as its dialog waits for a key (the keys have run out), and a
+# walk through every entry notes no refusal ("REFUSED text") in the answers.
+while IFS='|' read -r keys text; do
+  "$prog" --headless --critical-error 02 --keys "$keys" --screen-text "$tmp/text" >/dev/null 2>&1
+  grep -qF "$text" "$tmp/text" || bad "session, keys '$keys': '$text' is not on the screen"
+done <<'EOF2'
+|Pick with the cursor keys and Enter, or the first letter; Esc ends
+c|A DOS call on drive A: with no disk: a critical error
+c|Problem with diskette drive - please check
+c{Esc}|Free space on A: gave AX=36ff; critical error seen: 1
+b|The backdrop: character 176, blue on grey - hit a key
+n|A notice stays on the screen - hit a key
+f|The flash notice came and went - hit a key
+l|Edit the line; Enter, Esc, Tab, Up or Down ends
+t|Edit the field in place; Enter ends
+w|A line editor that starts empty; Enter ends
+EOF2
+walk="nxpxfxe{Esc}o{Esc}r{Esc}yyiFred{Enter}k{Enter}aLeeds{Enter}l{Enter}c{Esc}xs{Esc}bxt{Enter}w{Enter}q"
+"$prog" --headless --critical-error 02 --keys "$walk" >"$tmp/out" 2>"$tmp/err" || bad "walk: status $? $(cat "$tmp/err")"
+grep -q REFUSED "$tmp/out" && bad "walk: the toolkit refused a text: $(grep REFUSED "$tmp/out")"
+grep -q '^CRITICAL 36ff handled$' "$tmp/out" || bad "walk: not every entry was reached: $(cat "$tmp/out")"
 
 # Malformed options.
 for o in "--serial1 tcp:0" "--serial1 tcp:x" "--serial2 udp:5" "--serial1 file:" "--critical-error 0D" "--critical-error zz"; do

@@ -26,7 +26,7 @@ for peer in qemu bochs; do
         fw_run "$peer"
         args=()
         eval "args=(${line//\\/\\\\})"
-        fw_compare "$peer" "$peer [$line] keys '$keys'" "$BIN/toolkit_demo" "${args[@]}" ||
+        fw_compare "$peer" "$peer [$line] keys '$keys'" "$BIN/toolkit_demo" --dos-results "${args[@]}" ||
             failures=$((failures + 1))
         fw_done
     done

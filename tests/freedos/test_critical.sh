@@ -46,7 +46,7 @@ freedos_cmd 'VECPROBE > V0.TXT' 'CLS' 'TKDEMO CRITICAL > CRITKEY.TXT' 'VECPROBE 
     'TKDEMO CRITICAL < ESC.BIN > CRITFILE.TXT' 'ECHO next> NEXT.TXT' 'VECPROBE > V2.TXT'
 freedos_run type_esc_at_box || fail "the batch file did not run to its end: $(cat "$FREEDOS_DIR/qemu.log")"
 
-linux=(--headless --crlf --firmware seabios --disk "$FREEDOS_GEOMETRY")
+linux=(--headless --crlf --dos-results --firmware seabios --disk "$FREEDOS_GEOMETRY")
 "$BIN/toolkit_demo" "${linux[@]}" --critical-error 02 --keys '{Esc}' CRITICAL >"$FREEDOS_DIR/linux.txt" \
     2>"$FREEDOS_DIR/linux.err"
 "$BIN/toolkit_demo" "${linux[@]}" --critical-error 0C --keys '' --screen-dump "$FREEDOS_DIR/linux.bin" CRITICAL \

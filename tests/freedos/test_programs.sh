@@ -37,7 +37,10 @@ for i in "${!cases[@]}"; do
     IFS='|' read -r keys linux dos line <<<"${cases[$i]}"
     eval "args=($line)"
     # shellcheck disable=SC2059
-    printf -- "$keys" | "$BIN/$linux" "${machine[@]}" --screen-dump "$FREEDOS_DIR/lin$i.bin" "${args[@]}" \
+    # toolkit_demo answers as TKDEMO.COM does, for a batch file.
+    own=()
+    [[ $linux == toolkit_demo ]] && own=(--dos-results)
+    printf -- "$keys" | "$BIN/$linux" "${machine[@]}" "${own[@]}" --screen-dump "$FREEDOS_DIR/lin$i.bin" "${args[@]}" \
         >"$FREEDOS_DIR/lin$i.txt" 2>"$FREEDOS_DIR/lin$i.err"
     status[i]=$?
     # Enough key bytes: at the end of its input DOS does not wait.

@@ -26,7 +26,7 @@ tkdemo_case() {
     fw_tail "${line:+ $line}"
     fw_run "$peer"
     eval "args=(${line//\\/\\\\})"
-    fw_compare "$peer" "$machine [$line] keys '$keys'" "$BIN/toolkit_demo" --display "$FW_DISPLAY" "${args[@]}"
+    fw_compare "$peer" "$machine [$line] keys '$keys'" "$BIN/toolkit_demo" --dos-results --display "$FW_DISPLAY" "${args[@]}"
     local status=$?
     fw_done
     return $status

@@ -98,10 +98,23 @@ for program in park_screen park_console toolkit_demo; do
     text=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$BIN/package/man.err") || fail "man -l $program.1 failed"
     [[ ! -s $BIN/package/man.err ]] && [[ $text == *"NAME"*"$program - "*"--disk C:H:S"*"EXIT STATUS"* ]] ||
         fail "$program.1: $(cat "$BIN/package/man.err")"$'\n'"$text"
-    # The exit status is a section of its own, its first sentence the text.
-    grep -qx 'EXIT STATUS' <<<"$text" && grep -A1 -x 'EXIT STATUS' <<<"$text" | grep -q "The program's own" ||
-        fail "$program.1: no EXIT STATUS section opening with the program's own status"
+    # The exit status is a section of its own, its first sentence the text:
+    # the DOS program's errorlevel, or toolkit_demo's answer to a script.
+    opening="The program's own"
+    [[ $program == toolkit_demo ]] && opening="The answer"
+    grep -qx 'EXIT STATUS' <<<"$text" && grep -A1 -x 'EXIT STATUS' <<<"$text" | grep -q "$opening" ||
+        fail "$program.1: no EXIT STATUS section opening with '$opening'"
+    # SEE ALSO names the other two programs as manual pages are named.
+    see_also=$(sed -n '/^SEE ALSO$/,$p' <<<"$text" | tr -s ' \n' '  ')
+    for other in park_screen park_console toolkit_demo; do
+        [[ $other == "$program" || $see_also == *"$other(1)"* ]] || fail "$program.1: SEE ALSO lacks $other(1): $see_also"
+    done
 done
+# toolkit_demo's commands are described as a user meets them, not by the
+# toolkit's routines behind them.
+commands=$(MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/man1/toolkit_demo.1.gz" 2>/dev/null | sed -n '/^COMMANDS$/,/^ANSWERS$/p')
+[[ -n $commands ]] && ! grep -E 'ask_yes_no|prompt_input|error_box|show_notice|popup_menu|edit_line' <<<"$commands" ||
+    fail "toolkit_demo.1: the commands are named by C functions or missing: $commands"
 # What each page says: DESCRIPTION opens with the whole first paragraph of
 # --help (to its first empty line), then names the DOS program and shows
 # its /? text, every line of it in order and nothing else between.

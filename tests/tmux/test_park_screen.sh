@@ -146,8 +146,9 @@ else
 fi
 
 # Too small to show the screen: the notice; Ctrl-C or Esc ends the wait at
-# once (status 130, a message), the terminal given back.
-for case in "C-c 130 Ctrl-C" "Escape 130 Esc"; do
+# once (status 130 as SIGINT, 123 for Esc; a message), the terminal given
+# back.
+for case in "C-c 130 Ctrl-C" "Escape 123 Esc"; do
   read -r key status name <<<"$case"
   SIZE_X=60 SIZE_Y=20 start tmux-256color "$prog"
   wait_text "or press Esc or Ctrl-C to end the program." || { bad "60 x 20 $name: no notice"; continue; }
@@ -175,7 +176,7 @@ for redirect in "</dev/null" ">$tmp/out"; do
 done
 
 # A script asks a question: the box on the terminal, y answers without
-# Enter, the capture holds 89 without CR, the status is 89.
+# Enter, the status is 0 and the capture empty (the status says yes).
 cat >"$tmp/ask.sh" <<'SH'
 ans=$("$1" YESNO "Park the heads")
 st=$?
@@ -186,8 +187,8 @@ start tmux-256color sh "$tmp/ask.sh" "$BIN/toolkit_demo" "$tmp/answer"
 if wait_text "Park the heads"; then
   [ -n "$(find_text "Y/N")" ] || bad "YESNO: no Y/N in the box"
   T send-keys y
-  wait_text "EXIT 89" || { bad "YESNO: no 'EXIT 89'"; cat "$tmp/plain"; }
-  [ "$(cat "$tmp/answer")" = " 8 9" ] || bad "YESNO: the capture is '$(cat "$tmp/answer")', want '8 9'"
+  wait_text "EXIT 0" || { bad "YESNO: no 'EXIT 0'"; cat "$tmp/plain"; }
+  [ ! -s "$tmp/answer" ] || bad "YESNO: the capture is '$(cat "$tmp/answer")', want nothing"
   normal_terminal "YESNO"
 else
   bad "YESNO: no box"
