@@ -15,7 +15,9 @@
 #    whole program for size;
 # 3. llvm-dis-19 writes it as text (OUTPUT.ll), dos-zext-guard.cmake keeps
 #    llc's instruction selection from dropping a byte's zero extension
-#    (OUTPUT.guarded.ll), and llc-19 turns it into MSP430 assembly
+#    (OUTPUT.guarded.ll), dos-float-compare.cmake has each float and double
+#    comparison of order call its helper so that a NaN gets the IEEE answer
+#    (in the same file), and llc-19 turns it into MSP430 assembly
 #    (OUTPUT.msp430.s);
 # 4. the lowering turns that into 8086 assembly (OUTPUT.8086.s);
 # 5. as assembles it, and ld links it with the assembly objects: a 32-bit ELF
@@ -107,6 +109,7 @@ endif()
 list(JOIN keep "," keep)
 
 include("${CMAKE_CURRENT_LIST_DIR}/dos-zext-guard.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/dos-float-compare.cmake")
 # llvm-dis of the same LLVM as llvm-link (llvm-link-N -> llvm-dis-N).
 string(REGEX REPLACE "llvm-link([^/]*)$" "llvm-dis\\1" llvm_dis "${LLVM_LINK}")
 
@@ -136,6 +139,7 @@ set(llc_options -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2 
     -disable-lsr -pre-RA-sched=list-burr)
 run("llvm-dis" ${llvm_dis} ${base}.bc -o ${base}.ll)
 zext_guard(${base}.ll ${base}.guarded.ll)
+float_compare(${base}.guarded.ll ${base}.guarded.ll)
 run("llc" ${LLC} -march=msp430 ${llc_options} --function-sections --data-sections ${base}.guarded.ll -o ${base}.msp430.s)
 run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)
 # A section over 64 KiB (the text literals share one) first shows in as, as an
