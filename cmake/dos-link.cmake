@@ -137,6 +137,14 @@ endif()
 # tools/lower8086/tests/whole_tree.sh uses the same.
 set(llc_options -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2 -disable-machine-sink
     -disable-lsr -pre-RA-sched=list-burr)
+# A module of the runtime (the floating-point helpers' long routines of
+# 32- and 64-bit words) is smaller still without loop-invariant code motion
+# and common subexpressions on machine code and without CodeGenPrepare,
+# which all leave more values live across the routine: every helper 18,751
+# bytes against 19,222 (bench/helper_size.sh).
+if(module)
+  list(APPEND llc_options -disable-machine-licm -disable-machine-cse -disable-cgp)
+endif()
 run("llvm-dis" ${llvm_dis} ${base}.bc -o ${base}.ll)
 zext_guard(${base}.ll ${base}.guarded.ll)
 float_compare(${base}.guarded.ll ${base}.guarded.ll)
