@@ -21,6 +21,15 @@ set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i8086)
 set(PC_TARGET_DOS ON)
 
+# A build folder first configured with another LLVM release (the build
+# moved from 14 to 19) looks for the tools afresh, rather than keep the old
+# ones from its cache.
+foreach(_parkdisk_tool PARKDISK_DOS_CLANG PARKDISK_DOS_CLANGXX PARKDISK_DOS_LLVM_AR PARKDISK_DOS_LLVM_RANLIB
+                       PARKDISK_DOS_LLVM_LINK PARKDISK_DOS_OPT PARKDISK_DOS_LLC)
+  if(DEFINED CACHE{${_parkdisk_tool}} AND NOT "$CACHE{${_parkdisk_tool}}" MATCHES "-19$")
+    unset(${_parkdisk_tool} CACHE)
+  endif()
+endforeach()
 find_program(PARKDISK_DOS_CLANG NAMES clang-19 REQUIRED)
 find_program(PARKDISK_DOS_CLANGXX NAMES clang++-19 REQUIRED)
 find_program(PARKDISK_DOS_LLVM_AR NAMES llvm-ar-19 REQUIRED)

@@ -14,6 +14,15 @@
 # The program's target name is left in PARKDISK_PROGRAM_TARGET.
 set_property(GLOBAL PROPERTY PARKDISK_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
+# A build folder keeps the compiler it was first configured with: one set up
+# before the DOS toolchain moved to another clang would go on compiling with
+# the old one, silently. Say so instead.
+if(PC_TARGET_DOS AND PARKDISK_DOS_CLANGXX AND NOT CMAKE_CXX_COMPILER STREQUAL PARKDISK_DOS_CLANGXX)
+  message(FATAL_ERROR "this build folder was configured with ${CMAKE_CXX_COMPILER}, and the DOS toolchain "
+                      "now uses ${PARKDISK_DOS_CLANGXX}: configure it afresh (cmake --fresh ..., or delete "
+                      "${CMAKE_BINARY_DIR})")
+endif()
+
 function(parkdisk_add_program name dos_name)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;LIBRARIES")
   if(arg_UNPARSED_ARGUMENTS)

@@ -4,6 +4,12 @@
 // answers INT 10h, 13h and 21h as the real firmware and DOS do. Everything a
 // program does to it is observable: memory, DAC and palette, firmware call
 // log, port log, keys consumed, beeps, head positions.
+//
+// The class's state is declared here; its work is in one file a job:
+// machine.cpp (memory, timer, ports, the dispatch of a firmware call),
+// int10_video.cpp, int13_disk.cpp, int21_dos.cpp (one interrupt's services
+// each), interrupts.cpp (vectors, installed routines, hardware interrupts,
+// critical errors).
 #pragma once
 
 #include "platform/emu/pic.h"

@@ -191,8 +191,10 @@ class Lowering {
     bool skip_ret_ = false;            // the ret after a call made a jump
     bool clear_carry_unread_ = false;  // the clrc being lowered leaves a carry nobody reads
 
-    // The instruction being lowered.
+    // The instruction being lowered, and the one after it (if no label
+    // comes between).
     const Instruction* ins_ = nullptr;
+    const Instruction* next_ = nullptr;
     const InstructionFacts* f_ = nullptr;
     std::vector<std::string> code_;
     uint8_t held_ = 0;  // x86 registers in use by this instruction
@@ -588,6 +590,7 @@ class Lowering {
 
     void instruction(const Instruction& ins, const InstructionFacts& f, const Instruction* next) {
         ins_ = &ins;
+        next_ = next;
         f_ = &f;
         code_.clear();
         held_ = 0;
@@ -1059,6 +1062,24 @@ class Lowering {
 
         const bool writes = op != Op::cmp && op != Op::bit;
         const bool word_mov = op == Op::mov && !b;
+        // A word between two fixed addresses (slots, globals) through AX
+        // where r12 is not read again: MOV AX has the short forms. (Into a
+        // slot that the next instruction takes as a base, BX, which then
+        // holds it, is shorter.)
+        auto fixed_address = [this](const Operand& o) {
+            return o.mode == Mode::absolute || (o.mode == Mode::reg && o.reg >= 4 && !mapped(o.reg));
+        };
+        auto next_base = [&] {
+            if (next_ == nullptr || d.mode != Mode::reg) return false;
+            return std::any_of(next_->operands.begin(), next_->operands.end(),
+                               [&](const Operand& o) { return o.has_base() && o.reg == d.reg; });
+        };
+        if (word_mov && fixed_address(s) && fixed_address(d) && !next_base() && (dead_ & bit(R::ax)) != 0 &&
+            (busy_ & bit(R::ax)) == 0) {
+            emit("movw " + location(s, false).str(false) + ", %ax");
+            emit("movw %ax, " + location(d, false).str(false));
+            return;
+        }
         if (word_mov && s.is_memory() && needs_temp_base(d)) {
             // Memory to memory: through the stack, so that each side may use BX.
             Loc sl = location(s, false);
@@ -1193,7 +1214,7 @@ class Lowering {
         }
         // mov.b r, r: the high byte cleared (nothing where it is not read).
         if (op == Op::mov && b && s.mode == Mode::reg && d.mode == Mode::reg && s.reg == d.reg &&
-            s.reg >= 4) {
+            s.reg >= 4 && !(dm && !byte_capable(*dm))) {
             if (!high_live) return true;
             if (dm && byte_capable(*dm)) {
                 emit(std::string("movb $0, %") + high_name(*dm));

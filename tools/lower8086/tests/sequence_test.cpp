@@ -86,6 +86,15 @@ const SequenceCase sequences[] = {
     // rrc with the carry from bit (C = NOT Z).
     {"rrc_after_bit", "\tbit\t#1, r12\n\trrc\tr13\n\tret\n"},
     {"addc_after_and", "\tand\tr14, r12\n\taddc\t#0, r13\n\tret\n"},
+    // Words between slots and globals through AX while r12 is not read.
+    {"fixed_to_fixed",
+     "\tmov\tr15, r11\n\tmov\t&__tdata, r8\n\tmov\tr11, &__tdata+2\n\tmov\tr8, r15\n\tmov\t#0, r12\n\tret\n"},
+    // Bytes of SI and DI (no byte halves) zero-extended in place and moved,
+    // with the flags read after one of them.
+    {"byte_si_di",
+     "\tmov\tr12, r10\n\tmov.b\tr10, r10\n\tmov\tr10, r13\n\tmov\tr14, r10\n\tcmp\tr15, r12\n\tmov.b\tr10, "
+     "r10\n"
+     "\tjeq\t.L1\n\tmov\t#1, &__obs_0\n.L1:\n\tmov.b\tr10, r9\n\tmov.b\tr9, r12\n\tmov.b\tr13, r9\n\tret\n"},
     // The most used saved registers (r7, r8) in DI and SI, r9 and r10 in
     // their slots, across a call; each place restored at the exit.
     {"permuted_saves",
@@ -258,6 +267,10 @@ TEST_F(Sequences, UseTheShorterForms) {
     size_t bp = 0;
     for (size_t p = 0; (p = frame.find("movw %sp, %bp", p)) != std::string::npos; ++p) ++bp;
     EXPECT_EQ(bp, 2U) << frame;
+    // Global to slot and slot to global through AX, which is free.
+    const std::string& fixed = find(*batch_, "fixed_to_fixed").x86;
+    EXPECT_NE(fixed.find("movw __tdata, %ax"), std::string::npos) << fixed;
+    EXPECT_EQ(fixed.find("pushw"), std::string::npos) << fixed;
     // r7 and r8 in DI and SI: their slots only as the places of r9 and r10.
     const std::string& permuted = find(*batch_, "permuted_saves").x86;
     size_t slot_uses = 0;
