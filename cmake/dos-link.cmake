@@ -13,7 +13,10 @@
 # 2. opt-19 makes every symbol internal but program_main and those the
 #    assembly objects refer to, drops what nothing reaches, and optimises the
 #    whole program for size;
-# 3. llc-19 turns it into MSP430 assembly (OUTPUT.msp430.s);
+# 3. llvm-dis-19 writes it as text (OUTPUT.ll), dos-zext-guard.cmake keeps
+#    llc's instruction selection from dropping a byte's zero extension
+#    (OUTPUT.guarded.ll), and llc-19 turns it into MSP430 assembly
+#    (OUTPUT.msp430.s);
 # 4. the lowering turns that into 8086 assembly (OUTPUT.8086.s);
 # 5. as assembles it, and ld links it with the assembly objects: a 32-bit ELF
 #    image at 0100h whose unused sections are dropped (the .COM file is cut
@@ -103,6 +106,10 @@ if(elf_objects)
 endif()
 list(JOIN keep "," keep)
 
+include("${CMAKE_CURRENT_LIST_DIR}/dos-zext-guard.cmake")
+# llvm-dis of the same LLVM as llvm-link (llvm-link-N -> llvm-dis-N).
+string(REGEX REPLACE "llvm-link([^/]*)$" "llvm-dis\\1" llvm_dis "${LLVM_LINK}")
+
 separate_arguments(lower UNIX_COMMAND "${LOWER}")
 set(base "${OUTPUT}")
 set(module OFF)
@@ -127,14 +134,28 @@ endif()
 # tools/lower8086/tests/whole_tree.sh uses the same.
 set(llc_options -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2 -disable-machine-sink
     -disable-lsr -pre-RA-sched=list-burr)
-run("llc" ${LLC} -march=msp430 ${llc_options} --function-sections --data-sections ${base}.bc -o ${base}.msp430.s)
+run("llvm-dis" ${llvm_dis} ${base}.bc -o ${base}.ll)
+zext_guard(${base}.ll ${base}.guarded.ll)
+run("llc" ${LLC} -march=msp430 ${llc_options} --function-sections --data-sections ${base}.guarded.ll -o ${base}.msp430.s)
 run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)
+# A section over 64 KiB (the text literals share one) first shows in as, as an
+# offset too large for a 16-bit field: the program cannot fit the segment,
+# and it gets the linker script's message.
+set(object ${base}.8086.o)
 if(module)
-  run("as" ${AS} --32 -o ${OUTPUT} ${base}.8086.s)
-  file(REMOVE ${base}.linked.bc)
+  set(object ${OUTPUT})
+endif()
+execute_process(COMMAND ${AS} --32 -o ${object} ${base}.8086.s RESULT_VARIABLE status ERROR_VARIABLE as_errors)
+if(NOT status EQUAL 0 AND as_errors MATCHES "too large for field of 2 bytes")
+  message(FATAL_ERROR "${OUTPUT}: code + data + BSS + 2 KiB stack exceed the 64 KiB segment "
+                      "(a section of ${base}.8086.s is over 64 KiB)")
+elseif(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OUTPUT}: as failed (${status}):\n${as_errors}")
+endif()
+if(module)
+  file(REMOVE ${base}.linked.bc ${base}.ll)
   return()
 endif()
-run("as" ${AS} --32 -o ${base}.8086.o ${base}.8086.s)
 run("ld" ${LD} -m elf_i386 --oformat elf32-i386 -static --gc-sections --no-warn-rwx-segments --build-id=none
     ${ld_options} -o ${OUTPUT} ${base}.8086.o ${elf_objects})
-file(REMOVE ${base}.linked.bc)
+file(REMOVE ${base}.linked.bc ${base}.ll)

@@ -157,6 +157,38 @@ int8_t signed_bytes[16];
 [[gnu::noinline]] uint8_t low_byte_plus(uint16_t v, uint8_t k) { return static_cast<uint8_t>(v + k); }
 [[gnu::noinline]] int8_t byte_negate(int8_t v) { return static_cast<int8_t>(-v); }
 
+// The low byte of a wider value loaded before a loop, chosen against 0 by a
+// condition after it, kept as a byte and widened: the whole word must not
+// come through.
+volatile uint16_t loop_step = 3;
+const uint32_t* volatile chosen_byte_source = nullptr;
+uint8_t chosen_byte_kept = 0;
+uint32_t chosen_byte_result = 0;
+[[gnu::noinline]] void chosen_byte(uint16_t limit) {
+    const uint32_t wide = *chosen_byte_source;
+    uint16_t i = 0;
+    do i = static_cast<uint16_t>(i + loop_step);
+    while (i < 10U);
+    const auto byte = static_cast<uint8_t>(wide);
+    const uint8_t chosen = limit == i ? byte : 0U;
+    chosen_byte_kept = chosen;
+    chosen_byte_result = chosen;
+}
+
+// Two paths that set the flags differently (a compare, a bit test) and meet
+// where the result is read from them.
+volatile int16_t join_va = 0;
+volatile int8_t join_d = 1;
+volatile uint16_t join_k = 0;
+volatile int32_t join_sel = 0;
+volatile int32_t join_g = 0;
+[[gnu::noinline]] void carry_join() {
+    if (join_sel & 0xF4DC)
+        join_g = (join_va <= 0) >= join_k;
+    else
+        join_g = (join_k & (0x7A00UL / static_cast<uint32_t>(join_d))) != 0;
+}
+
 // -------------------------------------------------- structs
 struct Record {
     int16_t a;
@@ -309,6 +341,10 @@ int lower_diff_main() {
         show16("negbyte", a, 0,
                static_cast<uint16_t>(static_cast<uint8_t>(byte_negate(static_cast<int8_t>(a)))));
         show16("switch", a, 0, classify(a));
+        const uint32_t wide = in32(i);
+        chosen_byte_source = &wide;
+        chosen_byte(static_cast<uint16_t>(a & 12U));
+        show32("chosen_byte", wide, chosen_byte_kept, chosen_byte_result);
         const Record r = make_record(a, in32(i));
         show16("record", a, static_cast<uint16_t>(i), sum_record(r));
         records[i % 3] = r;
@@ -347,6 +383,17 @@ int lower_diff_main() {
         show32("sar17_32", a, 17, static_cast<uint32_t>(sar_s32<17>(sa)));
         show32("many32", a, in32((i + 1) % count32),
                many_live32(a, in32((i + 1) % count32), in32((i + 2) % count32)));
+    }
+    static const int8_t divisors[] = {1, -1, 3, 127, -128};
+    for (int i = 0; i < count16; ++i) {
+        for (const int8_t d : divisors) {
+            join_va = static_cast<int16_t>(in16(i));
+            join_d = d;
+            join_k = in16((i + 1) % count16);
+            join_sel = static_cast<int32_t>(in32(i));
+            carry_join();
+            show32("carry_join", in16(i), static_cast<uint16_t>(d), static_cast<uint32_t>(join_g));
+        }
     }
     for (uint16_t n = 0; n < 13; ++n) show32("factorial", n, 0, factorial(n));
     for (uint16_t n = 0; n < 20; n = static_cast<uint16_t>(n + 3)) show16("fibonacci", n, 0, fibonacci(n));

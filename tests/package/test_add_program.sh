@@ -2,7 +2,9 @@
 # parkdisk_add_program and find_package(parkdisk) refuse what cannot work
 # with a message that names it, at configuration time: a source that does
 # not exist, a DOS name that is not one, a call without sources, and a DOS
-# build asked of a prefix that holds only the Linux one.
+# build asked of a prefix that holds only the Linux one. A DOS program too
+# large for its 64 KiB segment stops its build with the linker script's
+# message, whatever part is too large.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../common.sh"
@@ -43,6 +45,46 @@ for spec in "${cases[@]}"; do
         failures=$((failures + 1))
     else
         echo "ok [$kind: ${call:-find_package}]"
+    fi
+done
+# Over 64 KiB: text literals in one section (as sees the offsets first),
+# then arrays in sections of their own (the linker does).
+big_program() {
+    local kind=$1 k
+    echo '#include "platform/helpers.h"'
+    echo '#include "platform/pc.h"'
+    echo '#include <cstdint>'
+    if [[ $kind == strings ]]; then
+        echo 'volatile int which = 0;'
+        echo 'static int big() { switch (which) {'
+        for ((k = 0; k < 2400; ++k)); do
+            printf '    case %d: print_text("text literal %05d of a table too large for the segment\\n"); break;\n' "$k" "$k"
+        done
+        echo '    } return 0; }'
+    else
+        for k in 0 1; do echo "uint8_t table$k[36000];"; done
+        echo 'volatile uint16_t at = 0;'
+        echo 'static int big() { table0[at] = 1; table1[at] = 2; return table0[at + 1] + table1[at + 1]; }'
+    fi
+    echo 'PC_PROGRAM(big, "big")'
+}
+for kind in strings arrays; do
+    rm -rf "$work"
+    mkdir -p "$work/src"
+    big_program "$kind" >"$work/src/big.cpp"
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(big LANGUAGES CXX)\nfind_package(parkdisk 1 REQUIRED)\n%s\n' \
+        'parkdisk_add_program(big BIG SOURCES big.cpp)' >"$work/src/CMakeLists.txt"
+    status=0
+    cmake -S "$work/src" -B "$work/build" "-DCMAKE_PREFIX_PATH=$PACKAGE_PREFIX" \
+        "-DCMAKE_TOOLCHAIN_FILE=$PACKAGE_PREFIX/share/parkdisk/dos-toolchain.cmake" >"$work/log" 2>&1 &&
+        cmake --build "$work/build" >>"$work/log" 2>&1 || status=$?
+    want="code + data + BSS + 2 KiB stack exceed the 64 KiB segment"
+    if ((status == 0)) || ! grep -qF "$want" "$work/log" || grep -q 'too large for field' "$work/log"; then
+        echo "FAIL [dos: $kind over 64 KiB]: status $status, wanted \"$want\" alone:" >&2
+        tail -20 "$work/log" >&2
+        failures=$((failures + 1))
+    else
+        echo "ok [dos: $kind over 64 KiB]"
     fi
 done
 ((failures == 0))

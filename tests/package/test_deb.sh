@@ -40,7 +40,7 @@ expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
 # What programs for DOS are built with: the toolchain file and its link
 # step, the CMake package, the toolkit and runtime, the linker script, the
 # lowering and the compiler's C++ headers.
-expected+=(usr/share/parkdisk/dos-toolchain.cmake usr/share/parkdisk/dos-link.cmake
+expected+=(usr/share/parkdisk/dos-toolchain.cmake usr/share/parkdisk/dos-link.cmake usr/share/parkdisk/dos-zext-guard.cmake
            usr/lib/cmake/parkdisk/parkdisk-config.cmake usr/lib/cmake/parkdisk/parkdisk-dos-targets.cmake
            usr/lib/cmake/parkdisk/dos-8086-check.cmake usr/lib/parkdisk/dos/libparkdisk_toolkit.a
            usr/lib/parkdisk/dos/com.ld usr/lib/parkdisk/lower8086 usr/include/parkdisk/dos/cstdint

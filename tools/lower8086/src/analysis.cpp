@@ -277,10 +277,13 @@ FunctionFacts analyse(const Function& fn) {
     }
 
     // Forward: stack depth, carry sense and BP. Each state only goes down
-    // its lattice (top, one value, unknown), so the iteration ends.
+    // its lattice (top, one value, unknown), so the iteration ends. A join
+    // in forced takes that sense whatever its paths bring (their ends are
+    // made to agree, below).
     std::vector<bool> reached(n, false);
     std::vector<int> delta_in(n, 0);
     std::vector<Sense> sense_in(n, Sense::top);
+    std::vector<Sense> forced(n, Sense::top);
     enum class Bp : uint8_t { top, valid, invalid };
     std::vector<Bp> bp_in(n, Bp::top);
     std::vector<int> bp_at(n, 0);
@@ -291,54 +294,102 @@ FunctionFacts analyse(const Function& fn) {
             return Sense::same;
         return Sense::unknown;
     };
-    if (n > 0) {
-        reached[0] = true;
-        sense_in[0] = Sense::unknown;
-        bp_in[0] = Bp::invalid;
+    auto sense_out = [&](size_t i) { return sense_after(ins_at(i), sense_in[i], ff.facts[i].live_out); };
+    auto forward = [&] {
+        std::fill(reached.begin(), reached.end(), false);
+        std::fill(delta_in.begin(), delta_in.end(), 0);
+        std::fill(sense_in.begin(), sense_in.end(), Sense::top);
+        std::fill(bp_in.begin(), bp_in.end(), Bp::top);
+        std::fill(bp_at.begin(), bp_at.end(), 0);
+        if (n > 0) {
+            reached[0] = true;
+            sense_in[0] = Sense::unknown;
+            bp_in[0] = Bp::invalid;
+        }
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (size_t i = 0; i < n; ++i) {
+                if (!reached[i]) continue;
+                const Instruction& ins = ins_at(i);
+                const int delta_out = delta_in[i] + stack_change(ins);
+                if (delta_out < 0)
+                    throw LowerError(ins.line,
+                                     "'" + ins.text + "': the stack would go above its entry depth");
+                const Sense s_out = sense_out(i);
+                Bp b_out = bp_in[i];
+                int b_at = bp_at[i];
+                if (uses_frame(ins) && b_out != Bp::valid) {
+                    b_out = Bp::valid;
+                    b_at = delta_in[i];
+                }
+                if (ins.op == Op::call) b_out = Bp::invalid;
+                for (size_t s : succ[i]) {
+                    if (!reached[s]) {
+                        reached[s] = true;
+                        delta_in[s] = delta_out;
+                        changed = true;
+                    } else if (delta_in[s] != delta_out) {
+                        throw LowerError(
+                            ins_at(s).line,
+                            "the stack depth differs between the paths that reach '" + ins_at(s).text + "'");
+                    }
+                    const Sense m = meet_sense(sense_in[s], forced[s] != Sense::top ? forced[s] : s_out);
+                    if (m != sense_in[s]) {
+                        sense_in[s] = m;
+                        changed = true;
+                    }
+                    Bp mb = bp_in[s];
+                    if (mb == Bp::top) {
+                        mb = b_out;
+                        bp_at[s] = b_at;
+                    } else if (mb == Bp::valid && (b_out != Bp::valid || bp_at[s] != b_at)) {
+                        mb = Bp::invalid;
+                    }
+                    if (mb != bp_in[s]) {
+                        bp_in[s] = mb;
+                        changed = true;
+                    }
+                }
+            }
+        }
+    };
+    // A join whose paths bring the carry in senses that do not meet, each
+    // known at a path's end that can take a few flag-neutral instructions
+    // (a jmp, or an instruction that falls through to it alone): the carry
+    // is brought to one sense there, the inverse one if a path has it (one
+    // cmc, or none, on the others) and the same one otherwise.
+    auto fixable_join = [&](size_t s) -> Sense {
+        if (!reached[s] || sense_in[s] != Sense::unknown || forced[s] != Sense::top || s == 0)
+            return Sense::top;
+        bool inverse = false;
+        for (size_t p : pred[s]) {
+            if (!reached[p]) continue;
+            const Instruction& ins = ins_at(p);
+            if (succ[p].size() != 1 || is_conditional_jump(ins.op)) return Sense::top;
+            const Sense o = sense_out(p);
+            if (o == Sense::unknown || o == Sense::top) return Sense::top;
+            inverse = inverse || o == Sense::inverse;
+        }
+        return inverse ? Sense::inverse : Sense::same;
+    };
+    for (bool again = true; again;) {
+        forward();
+        again = false;
+        for (size_t s = 0; s < n && !again; ++s) {
+            const Sense target = fixable_join(s);
+            if (target == Sense::top) continue;
+            forced[s] = target;
+            again = true;
+        }
     }
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (size_t i = 0; i < n; ++i) {
-            if (!reached[i]) continue;
-            const Instruction& ins = ins_at(i);
-            const int delta_out = delta_in[i] + stack_change(ins);
-            if (delta_out < 0)
-                throw LowerError(ins.line, "'" + ins.text + "': the stack would go above its entry depth");
-            const Sense s_out = sense_after(ins, sense_in[i], ff.facts[i].live_out);
-            Bp b_out = bp_in[i];
-            int b_at = bp_at[i];
-            if (uses_frame(ins) && b_out != Bp::valid) {
-                b_out = Bp::valid;
-                b_at = delta_in[i];
-            }
-            if (ins.op == Op::call) b_out = Bp::invalid;
-            for (size_t s : succ[i]) {
-                if (!reached[s]) {
-                    reached[s] = true;
-                    delta_in[s] = delta_out;
-                    changed = true;
-                } else if (delta_in[s] != delta_out) {
-                    throw LowerError(
-                        ins_at(s).line,
-                        "the stack depth differs between the paths that reach '" + ins_at(s).text + "'");
-                }
-                const Sense m = meet_sense(sense_in[s], s_out);
-                if (m != sense_in[s]) {
-                    sense_in[s] = m;
-                    changed = true;
-                }
-                Bp mb = bp_in[s];
-                if (mb == Bp::top) {
-                    mb = b_out;
-                    bp_at[s] = b_at;
-                } else if (mb == Bp::valid && (b_out != Bp::valid || bp_at[s] != b_at)) {
-                    mb = Bp::invalid;
-                }
-                if (mb != bp_in[s]) {
-                    bp_in[s] = mb;
-                    changed = true;
-                }
-            }
+    for (size_t s = 0; s < n; ++s) {
+        if (forced[s] == Sense::top) continue;
+        sense_in[s] = forced[s];
+        for (size_t p : pred[s]) {
+            if (!reached[p]) continue;
+            const Sense o = sense_out(p);
+            if (o != forced[s] && !(o == Sense::clear && forced[s] == Sense::same))
+                ff.facts[p].carry_fix = forced[s];
         }
     }
     for (size_t i = 0; i < n; ++i) {

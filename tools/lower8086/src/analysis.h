@@ -49,6 +49,10 @@ struct InstructionFacts {
     int bp_delta = 0;
     bool set_bp = false;       // the instruction addresses the stack and sets BP first
     bool after_label = false;  // a label comes before it (another path may join)
+    // Where paths with different carry senses meet and the carry is read
+    // after: the sense CF is brought to at the end of this path, after the
+    // instruction (before it, for a jmp); top where nothing is done.
+    Sense carry_fix = Sense::top;
 };
 
 struct FunctionFacts {
@@ -76,7 +80,10 @@ int stack_change(const Instruction& ins);
 
 // The analysis of one function; throws LowerError where it cannot be
 // lowered exactly (a stack depth that differs between paths, a write to SP
-// that is not a constant adjustment, a jump to an unknown label).
+// that is not a constant adjustment, a jump to an unknown label). Where
+// paths that reach a label by a jmp or by falling through leave the carry
+// in different senses and it is read later, each path's end brings it to
+// one sense (carry_fix).
 FunctionFacts analyse(const Function& fn);
 
 // Whether the instruction leaves the function (ret, br to a function or

@@ -5,6 +5,7 @@
 #include "parser.h"
 #include "x86.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <tuple>
@@ -18,13 +19,13 @@ namespace {
 std::string slot_name(int reg) { return "__msp_r" + std::to_string(reg); }
 
 // What an operand kind is called in a form.
-std::string operand_class(const Operand& o) {
-    auto reg_class = [](int r) -> std::string {
+std::string operand_class(const Operand& o, const RegisterMap& map) {
+    auto reg_class = [&map](int r) -> std::string {
         if (r == sp_reg) return "SP";
         if (r == sr_reg) return "SR";
         if (r == pc_reg) return "PC";
         if (r == cg_reg) return "CG";
-        if (auto m = mapped(r)) return byte_capable(*m) ? "R8" : "RW";
+        if (auto m = map.of(r)) return byte_capable(*m) ? "R8" : "RW";
         return "RM";
     };
     switch (o.mode) {
@@ -47,6 +48,18 @@ std::string operand_class(const Operand& o) {
         case Mode::label: return "L";
     }
     return "?";
+}
+
+// The form of an instruction under a function's register map.
+std::string form_in(const Instruction& ins, const RegisterMap& map) {
+    std::string s = ins.mnemonic;
+    // The operands as written (an emulated mnemonic adds its own).
+    const size_t written = static_cast<size_t>(ins.written);
+    for (size_t k = ins.operands.size() - written; k < ins.operands.size(); ++k) {
+        s += k == ins.operands.size() - written ? " " : ", ";
+        s += operand_class(ins.operands[k], map);
+    }
+    return s;
 }
 
 // The register of a single word push or pop (op) at item j of fn, or -1.
@@ -134,9 +147,16 @@ class Lowering {
     void module(const Module& m) {
         line("\t.code16");
         line("\t.arch i8086,jumps");
+        // The shared saves as they would pay, each function's register map
+        // given them, then the saves again without the functions that
+        // permute their registers.
         plan_shared_saves(m);
+        maps_.clear();
+        for (const Function& fn : m.functions) maps_.push_back(register_map(fn));
+        plan_shared_saves(m, maps_);
         for (const Chunk& c : m.chunks) {
             if (c.kind == Chunk::Kind::function) {
+                map_ = maps_[c.function];
                 function(m.functions[c.function]);
             } else if (c.text.ends_with(":")) {
                 if (!directives_.dropping()) line(c.text);
@@ -159,15 +179,22 @@ class Lowering {
     int restore_from_ = 0;
     std::array<bool, 16> save_routine_{};
 
-    // The function being lowered.
+    // The function being lowered, and where its registers are.
     const Function* fn_ = nullptr;
+    RegisterMap map_;
+    std::vector<RegisterMap> maps_;  // each function's, in the module's order
+    std::optional<R> mapped(int msp_reg) const { return map_.of(msp_reg); }
+    int msp_of(R r) const { return map_.msp(r); }
+    std::string slot(int msp_reg) const { return slot_name(map_.slot_of(msp_reg)); }
     FunctionFacts facts_;
     uint16_t bx_holds_ = 0;            // MSP430 registers whose value BX holds
     bool skip_ret_ = false;            // the ret after a call made a jump
     bool clear_carry_unread_ = false;  // the clrc being lowered leaves a carry nobody reads
 
-    // The instruction being lowered.
+    // The instruction being lowered, and the one after it (if no label
+    // comes between).
     const Instruction* ins_ = nullptr;
+    const Instruction* next_ = nullptr;
     const InstructionFacts* f_ = nullptr;
     std::vector<std::string> code_;
     uint8_t held_ = 0;  // x86 registers in use by this instruction
@@ -207,6 +234,12 @@ class Lowering {
             if (!it.source.empty()) line("\t# " + it.source);
             const Instruction& ins = it.ins;
             const InstructionFacts& f = facts_.facts[index++];
+            // No path from the entry reaches it (code after a ret or an
+            // unconditional jump that no label leads to): nothing to write.
+            if (!f.delta_known) {
+                line("\t# " + ins.text + " (not reached)");
+                continue;
+            }
             if (skip_ret_) {
                 skip_ret_ = false;
                 if (ins.op == Op::ret) {
@@ -214,12 +247,20 @@ class Lowering {
                     continue;
                 }
             }
-            if (const size_t n = shared_save_idiom(fn, k); n > 0) {
+            // (An idiom lowers its instructions as one: none may end a path
+            // whose carry is brought to a join's sense.)
+            auto no_fix = [&](size_t n) {
+                for (size_t j = 0; j < n; ++j) {
+                    if (facts_.facts[index - 1 + j].carry_fix != Sense::top) return size_t{0};
+                }
+                return n;
+            };
+            if (const size_t n = no_fix(shared_save_idiom(fn, k)); n > 0) {
                 k += n - 1;
                 index += n - 1;
                 continue;
             }
-            if (const size_t n = boolean_idiom(fn, k, index - 1); n > 0) {
+            if (const size_t n = no_fix(boolean_idiom(fn, k, index - 1)); n > 0) {
                 k += n - 1;
                 index += n - 1;
                 continue;
@@ -232,6 +273,102 @@ class Lowering {
             instruction(ins, f, next);
         }
         fn_ = nullptr;
+    }
+
+    // The function's register map: of the callee-saved registers it saves
+    // (pushes it begins with, popped back in the reverse order before each
+    // ret, as clang writes them) and r9 or r10 where it never names them,
+    // the two it names most go to DI and SI, and r9 and r10, where they give
+    // way, to the slots freed.
+    RegisterMap register_map(const Function& fn) const {
+        std::array<int, 16> names{};
+        std::array<bool, 16> pool{};
+        std::vector<const Instruction*> code;
+        for (const Item& it : fn.items) {
+            if (it.kind == Item::Kind::instruction) code.push_back(&it.ins);
+        }
+        auto single = [](const Instruction* i, Op op) {
+            return i->op == op && !i->byte && i->operands.size() == 1 && i->src().mode == Mode::reg
+                       ? i->src().reg
+                       : -1;
+        };
+        std::vector<int> saves;
+        for (const Item& it : fn.items) {
+            if (it.kind == Item::Kind::label) break;
+            if (it.kind != Item::Kind::instruction) continue;
+            const int r = single(&it.ins, Op::push);
+            if (r < 4 || r > 10) break;
+            saves.push_back(r);
+        }
+        bool exits = false;
+        for (size_t i = 0; i < code.size(); ++i) {
+            for (const Operand& o : code[i]->operands) {
+                if ((o.mode == Mode::reg || o.has_base()) && o.reg >= 0 && o.reg < 16)
+                    ++names[static_cast<size_t>(o.reg)];
+            }
+            if (code[i]->op != Op::ret) continue;
+            exits = true;
+            for (size_t k = 0; k < saves.size(); ++k) {
+                if (i < k + 1 || single(code[i - 1 - k], Op::pop) != saves[k]) return RegisterMap{};
+            }
+        }
+        if (!exits) return RegisterMap{};
+
+        for (const int r : saves) pool[static_cast<size_t>(r)] = true;
+        RegisterMap map;
+        for (const int r : {9, 10}) {
+            if (names[static_cast<size_t>(r)] == 0) pool[static_cast<size_t>(r)] = true;
+        }
+        // r9 and r10 keep their places unless both can move.
+        if (!pool[9] || !pool[10]) return map;
+        std::vector<int> ranked;
+        for (int r = 10; r >= 4; --r) {
+            if (pool[static_cast<size_t>(r)]) ranked.push_back(r);
+        }
+        std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) {
+            return names[static_cast<size_t>(a)] > names[static_cast<size_t>(b)];
+        });
+        if (ranked.size() < 2) return map;
+        std::array<int, 2> top = {ranked[0], ranked[1]};
+        // Each of r9 and r10 among the two keeps its own place.
+        if (top[1] == 9 || top[0] == 10) std::swap(top[0], top[1]);
+        map.in_di = top[0];
+        map.in_si = top[1];
+        // r9 and r10, where they gave way, take the slots of the two.
+        std::vector<int> freed;
+        for (const int r : top) {
+            if (r != 9 && r != 10) freed.push_back(r);
+        }
+        size_t k = 0;
+        for (const int r : {9, 10}) {
+            if (r != top[0] && r != top[1])
+                map.slot[static_cast<size_t>(r)] = static_cast<int8_t>(freed.at(k++));
+        }
+        // Worth it? About 2 bytes a mention gained for each register moved
+        // into DI or SI, and lost for r9 or r10 moved out, against the
+        // shared saves and restores the function no longer takes (a slot's
+        // push or pop is 4 bytes, the call or jump 3).
+        int gain = 0;
+        for (const int r : top) {
+            if (r != 9 && r != 10) gain += 2 * names[static_cast<size_t>(r)];
+        }
+        for (const int r : {9, 10}) {
+            if (r != top[0] && r != top[1]) gain -= 2 * names[static_cast<size_t>(r)];
+        }
+        int loss = 0;
+        for (size_t j = 0; j < fn.items.size(); ++j) {
+            if (fn.items[j].kind != Item::Kind::instruction) continue;
+            if (const auto [lowest, n] = save_run(fn, j, false);
+                n > 0 && restore_from_ != 0 && lowest >= restore_from_) {
+                loss += 4 * (9 - lowest);
+            }
+        }
+        if (const auto e = entry_of(fn)) {
+            if (const auto [lowest, n] = save_run(fn, *e, true);
+                n > 0 && save_routine_[static_cast<size_t>(lowest)])
+                loss += 4 * (9 - lowest) - 1;
+        }
+        return gain > loss ? map : RegisterMap{};
     }
 
     // Whether the carry clrc at item k leaves is read by nothing: the next
@@ -315,10 +452,13 @@ class Lowering {
     // Which routines pay: an exit of n slots takes 4n + 3 bytes inline and 3
     // as a jump, the chain from rL 4(9 - L) + 3; an entry of n slots 4n + 2
     // inline and 3 as a call, its routine 4n + 5.
-    void plan_shared_saves(const Module& m) {
+    void plan_shared_saves(const Module& m, const std::vector<RegisterMap>& maps = {}) {
         std::array<int, 16> exits{};
         std::array<int, 16> entries{};
-        for (const Function& fn : m.functions) {
+        for (size_t f = 0; f < m.functions.size(); ++f) {
+            const Function& fn = m.functions[f];
+            // (A function with its registers permuted saves its own.)
+            if (f < maps.size() && !maps[f].identity()) continue;
             for (size_t k = 0; k < fn.items.size(); ++k) {
                 if (const auto [lowest, n] = save_run(fn, k, false); n > 0) exits[lowest] += 1;
             }
@@ -345,6 +485,10 @@ class Lowering {
     // The entry or exit run at item k as a call or jump to the shared
     // routine; returns how many items it lowered (0: none).
     size_t shared_save_idiom(const Function& fn, size_t k) {
+        // The shared routines save and restore the places in their fixed
+        // order: a function whose registers are permuted among them saves
+        // and restores its own (both ends alike).
+        if (!map_.identity()) return 0;
         std::string code;
         auto [lowest, n] = save_run(fn, k, false);
         if (n > 0 && restore_from_ != 0 && lowest >= restore_from_) {
@@ -358,7 +502,7 @@ class Lowering {
         }
         for (size_t j = 0; j < n; ++j) {
             line("\t# " + fn.items[k + j].ins.text);
-            result_.forms[form_of(fn.items[k + j].ins)] += 1;
+            result_.forms[form_in(fn.items[k + j].ins, map_)] += 1;
         }
         line("\t" + code);
         bx_holds_ = 0;
@@ -367,7 +511,9 @@ class Lowering {
 
     // The routines plan_shared_saves chose, after the module's own code.
     void shared_saves() {
-        auto saved = [](int r) { return mapped(r) ? std::string("%") + reg_name(*mapped(r)) : slot_name(r); };
+        auto saved = [](int r) {
+            return lower8086::mapped(r) ? std::string("%") + reg_name(*lower8086::mapped(r)) : slot_name(r);
+        };
         if (restore_from_ != 0) {
             line("\t.section .text.__msp_restore,\"ax\",@progbits");
             for (int r = restore_from_; r <= 10; ++r) {
@@ -435,7 +581,7 @@ class Lowering {
         }
         for (size_t j = 0; j < n; ++j) {
             line("\t# " + at(j)->text);
-            result_.forms[form_of(*at(j))] += 1;
+            result_.forms[form_in(*at(j), map_)] += 1;
         }
         for (const std::string& l : code) line(l.ends_with(":") ? l : "\t" + l);
         bx_holds_ &= static_cast<uint16_t>(~(1U << x));
@@ -444,6 +590,7 @@ class Lowering {
 
     void instruction(const Instruction& ins, const InstructionFacts& f, const Instruction* next) {
         ins_ = &ins;
+        next_ = next;
         f_ = &f;
         code_.clear();
         held_ = 0;
@@ -466,6 +613,10 @@ class Lowering {
                 dead_ |= bit(r);
         }
         if (f.set_bp) emit("movw %sp, %bp");
+        // The end of a path into a join where the carry's senses differ
+        // (see analyse): a jump takes the carry's agreed sense before it.
+        const bool jumps = ins.op == Op::jmp || ins.op == Op::br;
+        if (f.carry_fix != Sense::top && jumps) carry_to(f.sense_in, f.carry_fix);
         const size_t body_start = code_.size();
         bool wrap_flags = false;
         dispatch(next, wrap_flags);
@@ -476,6 +627,8 @@ class Lowering {
             code_.insert(code_.begin() + static_cast<std::ptrdiff_t>(body_start), "pushf");
             emit("popf");
         }
+        if (f.carry_fix != Sense::top && !jumps)
+            carry_to(sense_after(ins, f.sense_in, f.live_out), f.carry_fix);
         // What BX still holds: not the registers this instruction wrote.
         uint16_t defs = 0;
         for (int r = 4; r <= 15; ++r) {
@@ -484,7 +637,7 @@ class Lowering {
         bx_holds_ = static_cast<uint16_t>((bx_holds_ & ~defs) | bx_after_);
         line("\t# " + ins.text);
         for (const std::string& c : code_) line(c.ends_with(":") ? c : "\t" + c);
-        result_.forms[form_of(ins)] += 1;
+        result_.forms[form_in(ins, map_)] += 1;
     }
 
     void dispatch(const Instruction* next, bool& wrap_flags) {
@@ -555,7 +708,7 @@ class Lowering {
     // The register or slot of an MSP430 register, as an operand text.
     std::string reg_text(int reg) const {
         if (auto m = mapped(reg)) return std::string("%") + reg_name(*m);
-        return slot_name(reg);
+        return slot(reg);
     }
 
     // A base register holding the value of MSP430 register reg.
@@ -588,7 +741,7 @@ class Lowering {
                 }
                 if (auto m = mapped(o.reg)) return Loc::in(*m);
                 l.kind = Loc::Kind::mem;
-                l.text = slot_name(o.reg);
+                l.text = slot(o.reg);
                 l.slot = o.reg;
                 return l;
             case Mode::immediate:
@@ -610,9 +763,16 @@ class Lowering {
                     if (o.mode == Mode::post_inc) fail("@r1+ outside a pop");
                     if (o.mode == Mode::indexed && !o.value) fail("a symbolic offset from SP");
                     const int offset = (o.mode == Mode::indexed ? *o.value : 0) + f_->bp_delta - f_->delta;
-                    // The 8086 wraps a word at offset FFFFh; SP is even, so
-                    // an even offset keeps every frame word whole.
-                    if (!byte && offset % 2 != 0) fail("a word at an odd offset from SP");
+                    // The 8086 wraps a word at offset FFFFh. SP is even, so
+                    // an even offset keeps every frame word whole; so does a
+                    // word inside the bytes this function pushed (below its
+                    // entry SP, itself at most 10000h). An odd word above
+                    // them (in the caller's frame) is refused.
+                    const int disp_from_sp = o.mode == Mode::indexed ? *o.value : 0;
+                    if (!byte && offset % 2 != 0 && (disp_from_sp < 0 || disp_from_sp + 2 > f_->delta)) {
+                        fail("a word at an odd offset from SP above the frame of " + fn_->name +
+                             " (it could wrap at offset FFFFh)");
+                    }
                     l.text = std::to_string(offset) + "(%bp)";
                     return l;
                 }
@@ -638,9 +798,9 @@ class Lowering {
             if (m) {
                 for (int k = 0; k < step; ++k) emit(std::string("incw %") + reg_name(*m));
             } else if (step == 1) {
-                emit("incw " + slot_name(o.reg));
+                emit("incw " + slot(o.reg));
             } else {
-                emit("addw $2, " + slot_name(o.reg));
+                emit("addw $2, " + slot(o.reg));
             }
             return;
         }
@@ -655,7 +815,7 @@ class Lowering {
             return;
         }
         emit("leaw " + std::to_string(step) + "(%" + reg_name(t) + "), %" + reg_name(t));
-        emit("movw %" + std::string(reg_name(t)) + ", " + slot_name(o.reg));
+        emit("movw %" + std::string(reg_name(t)) + ", " + slot(o.reg));
         if (t == R::bx) {
             bx_holds_ = static_cast<uint16_t>(1U << o.reg);
             bx_after_ |= static_cast<uint16_t>(1U << o.reg);
@@ -666,8 +826,12 @@ class Lowering {
     Sense carry_sense() const { return f_->sense_in == Sense::clear ? Sense::same : f_->sense_in; }
 
     // Makes x86 CF hold the MSP430 carry in the wanted sense.
-    void carry_in(Sense want) {
-        const Sense s = carry_sense();
+    void carry_in(Sense want) { carry_to(carry_sense(), want); }
+
+    // Brings CF from sense s to the wanted one (same or inverse) with
+    // instructions that change no other flag.
+    void carry_to(Sense s, Sense want) {
+        if (s == Sense::clear) s = Sense::same;
         if (s == want) return;
         if (s == Sense::same || s == Sense::inverse) {
             emit("cmc");
@@ -819,9 +983,9 @@ class Lowering {
             emit(std::string("xchgw %ax, %") + reg_name(*m));
         } else {
             take(true, false, false);
-            emit("movw " + slot_name(o.reg) + ", %bx");
+            emit("movw " + slot(o.reg) + ", %bx");
             emit("xchgb %bl, %bh");
-            emit("movw %bx, " + slot_name(o.reg));
+            emit("movw %bx, " + slot(o.reg));
             bx_after_ |= static_cast<uint16_t>(1U << o.reg);
         }
     }
@@ -860,7 +1024,7 @@ class Lowering {
 
     // ----------------------------------------------------- two operands
     // A memory operand whose base must be copied into a temporary.
-    static bool needs_temp_base(const Operand& o) {
+    bool needs_temp_base(const Operand& o) const {
         if (!o.has_base() || o.reg == sp_reg) return false;
         const auto m = mapped(o.reg);
         return !(m && base_capable(*m));
@@ -898,6 +1062,24 @@ class Lowering {
 
         const bool writes = op != Op::cmp && op != Op::bit;
         const bool word_mov = op == Op::mov && !b;
+        // A word between two fixed addresses (slots, globals) through AX
+        // where r12 is not read again: MOV AX has the short forms. (Into a
+        // slot that the next instruction takes as a base, BX, which then
+        // holds it, is shorter.)
+        auto fixed_address = [this](const Operand& o) {
+            return o.mode == Mode::absolute || (o.mode == Mode::reg && o.reg >= 4 && !mapped(o.reg));
+        };
+        auto next_base = [&] {
+            if (next_ == nullptr || d.mode != Mode::reg) return false;
+            return std::any_of(next_->operands.begin(), next_->operands.end(),
+                               [&](const Operand& o) { return o.has_base() && o.reg == d.reg; });
+        };
+        if (word_mov && fixed_address(s) && fixed_address(d) && !next_base() && (dead_ & bit(R::ax)) != 0 &&
+            (busy_ & bit(R::ax)) == 0) {
+            emit("movw " + location(s, false).str(false) + ", %ax");
+            emit("movw %ax, " + location(d, false).str(false));
+            return;
+        }
         if (word_mov && s.is_memory() && needs_temp_base(d)) {
             // Memory to memory: through the stack, so that each side may use BX.
             Loc sl = location(s, false);
@@ -932,7 +1114,7 @@ class Lowering {
             source_loaded = sl;
             sl = Loc::in(t);
         };
-        auto in_memory = [](const Operand& o) {
+        auto in_memory = [this](const Operand& o) {
             return o.is_memory() || (o.mode == Mode::reg && o.reg >= 4 && !mapped(o.reg));
         };
         if (s.is_reg(sr_reg)) {
@@ -1021,26 +1203,54 @@ class Lowering {
         // mov.b #k to a register: the whole word (or the byte alone where the
         // high byte is not read).
         if (op == Op::mov && b && s.mode == Mode::immediate && s.value && d.mode == Mode::reg) {
-            const std::string target = dm ? std::string("%") + reg_name(*dm) : slot_name(d.reg);
+            const std::string target = dm ? std::string("%") + reg_name(*dm) : slot(d.reg);
             if (high_live || (dm && !byte_capable(*dm))) {
                 emit("movw $" + sized_number(*s.value, true) + ", " + target);
             } else {
                 emit("movb $" + sized_number(*s.value, true) + ", " +
-                     (dm ? std::string("%") + reg_name(*dm, true) : slot_name(d.reg)));
+                     (dm ? std::string("%") + reg_name(*dm, true) : slot(d.reg)));
             }
             return true;
         }
         // mov.b r, r: the high byte cleared (nothing where it is not read).
         if (op == Op::mov && b && s.mode == Mode::reg && d.mode == Mode::reg && s.reg == d.reg &&
-            s.reg >= 4) {
+            s.reg >= 4 && !(dm && !byte_capable(*dm))) {
             if (!high_live) return true;
             if (dm && byte_capable(*dm)) {
                 emit(std::string("movb $0, %") + high_name(*dm));
             } else if (d_slot) {
-                emit("movb $0, " + slot_name(d.reg) + "+1");
+                emit("movb $0, " + slot(d.reg) + "+1");
             } else {
                 return false;
             }
+            return true;
+        }
+        // mov.b between registers where SI or DI (no byte halves) is one
+        // side: the whole word, then the high byte cleared where it is read
+        // (AND keeps its flags behind PUSHF where they are read). From AX,
+        // CX or DX into SI or DI with the high byte read, the way through BL
+        // below is as short.
+        if (op == Op::mov && b && s.mode == Mode::reg && s.reg >= 4 && dm && mapped(s.reg) &&
+            (!byte_capable(*dm) || !byte_capable(*mapped(s.reg))) &&
+            !(high_live && !byte_capable(*dm) && byte_capable(*mapped(s.reg)))) {
+            const R from = *mapped(s.reg);
+            if (from != *dm) emit(std::string("movw %") + reg_name(from) + ", %" + reg_name(*dm));
+            if (high_live && byte_capable(*dm)) {
+                emit(std::string("movb $0, %") + high_name(*dm));
+            } else if (high_live) {
+                if (live != 0) emit("pushf");
+                emit(std::string("andw $255, %") + reg_name(*dm));
+                if (live != 0) emit("popf");
+            }
+            return true;
+        }
+        // and.b #k, r: a word AND with k's byte, which clears the high byte
+        // as the MSP430 does; N (bit 15 here, bit 7 there) agrees where bit
+        // 7 of k is clear, or is not read. (Where the high byte is not read,
+        // a byte AND is as short or shorter.)
+        if (op == Op::and_ && b && s.mode == Mode::immediate && s.value && dm &&
+            (high_live || !byte_capable(*dm)) && ((*s.value & 0x80) == 0 || (live & flag_n) == 0)) {
+            emit("andw $" + std::to_string(*s.value & 0xFF) + ", %" + reg_name(*dm));
             return true;
         }
         // add/sub of 1 or 2: INC and DEC where the carry is not read (INC
@@ -1110,16 +1320,7 @@ class Lowering {
 
 }  // namespace
 
-std::string form_of(const Instruction& ins) {
-    std::string s = ins.mnemonic;
-    // The operands as written (an emulated mnemonic adds its own).
-    const size_t written = static_cast<size_t>(ins.written);
-    for (size_t k = ins.operands.size() - written; k < ins.operands.size(); ++k) {
-        s += k == ins.operands.size() - written ? " " : ", ";
-        s += operand_class(ins.operands[k]);
-    }
-    return s;
-}
+std::string form_of(const Instruction& ins) { return form_in(ins, RegisterMap{}); }
 
 LowerResult lower_module(const Module& module) {
     LowerResult r;

@@ -1,6 +1,7 @@
 // The 8086 registers and the MSP430 registers they hold.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -46,5 +47,35 @@ constexpr int msp_of(R r) {
         default: return -1;
     }
 }
+
+// A function's register map: the fixed one above, or with the callee-saved
+// registers (r4-r10) it saves at entry permuted among their places, so that
+// its two most used ones are in DI and SI. The places are what the function
+// saves and restores (push rN at entry, pop rN at each exit: a place each),
+// so the caller finds every one as it left it.
+struct RegisterMap {
+    int in_di = 9;                // the MSP430 register DI holds
+    int in_si = 10;               // the MSP430 register SI holds
+    std::array<int8_t, 16> slot;  // the memory slot of a register not in one
+
+    RegisterMap() {
+        for (size_t r = 0; r < slot.size(); ++r) slot[r] = static_cast<int8_t>(r);
+    }
+    std::optional<R> of(int msp_reg) const {
+        if (msp_reg == in_di) return R::di;
+        if (msp_reg == in_si) return R::si;
+        if (msp_reg == 9 || msp_reg == 10) return std::nullopt;
+        return mapped(msp_reg);
+    }
+    int msp(R r) const {
+        if (r == R::di) return in_di;
+        if (r == R::si) return in_si;
+        return msp_of(r);
+    }
+    bool identity() const { return in_di == 9 && in_si == 10; }
+    int slot_of(int msp_reg) const {
+        return msp_reg >= 0 && msp_reg < 16 ? slot[static_cast<size_t>(msp_reg)] : msp_reg;
+    }
+};
 
 }  // namespace lower8086

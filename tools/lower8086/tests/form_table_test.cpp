@@ -73,7 +73,7 @@ std::vector<Pick> picks(const std::string& cls, const std::set<int>& used, int s
     } else if (cls == "SR") {
         out.push_back({"r2", 2, Role::none, false});
     } else if (cls == "#k") {
-        for (const char* v : {"#4660", "#-32768", "#127"}) out.push_back({v, -1, Role::none, false});
+        for (const char* v : {"#4660", "#-32768", "#127", "#240"}) out.push_back({v, -1, Role::none, false});
     } else if (cls == "#sym") {
         out.push_back({"#__tdata+4", -1, Role::none, false});
     } else if (cls.starts_with("#")) {

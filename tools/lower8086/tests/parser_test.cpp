@@ -111,6 +111,18 @@ TEST(Refusals, NameTheLine) {
     EXPECT_EQ(refusal(function("\tswpb.b r12\n")), "4: 'swpb.b' has no byte form");
 }
 
+// Code no path reaches is dropped, whatever it holds (here SP set from a
+// register, refused where it is reached).
+TEST(Unreached, IsDropped) {
+    const std::string text = lower_text(
+                                 "\t.text\n\t.type f,@function\nf:\n\tret\n\tmov r12, r1\n\tadd r13, r1\n"
+                                 "\tjmp .L1\n.L1:\n\tpop r12\n\tret\n.Lfunc_end0:\n")
+                                 .text;
+    EXPECT_EQ(text.find("%sp"), std::string::npos) << text;
+    EXPECT_EQ(text.find("popw"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tret\n"), std::string::npos) << text;
+}
+
 TEST(Refusals, WhatThe8086CannotDoExactly) {
     auto has = [](const std::string& body, const std::string& what) {
         const std::string r = refusal(function(body));
@@ -127,7 +139,9 @@ TEST(Refusals, WhatThe8086CannotDoExactly) {
     has("\tpush r1\n\tpop r12\n", "push of SP");
     has("\tbr r12\n", "indirect branch");
     has("\tmov r12, r1\n", "only a constant add or sub may change SP");
-    has("\tmov 3(r1), r12\n", "a word at an odd offset from SP");
+    has("\tmov 3(r1), r12\n", "a word at an odd offset from SP above the frame of f");
+    has("\tsub #4, r1\n\tmov 3(r1), r12\n\tadd #4, r1\n",
+        "a word at an odd offset from SP above the frame of f");
     has("\ttst r12\n\tjeq .L1\n\tpush r12\n.L1:\n\tpop r12\n", "the stack depth differs");
     has("\tmov @r12+, 2(r12)\n", "the post-incremented register is also the destination");
 }

@@ -60,6 +60,18 @@ const SequenceCase sequences[] = {
     {"merge",
      "\ttst\tr12\n\tjeq\t.L1\n\tcmp\tr13, r14\n\tjmp\t.L2\n.L1:\n\tcmp\tr14, r13\n.L2:\n\tjhs\t.L3\n"
      "\tmov\t#1, &__obs_1\n.L3:\n\tret\n"},
+    // Paths that leave the carry in different senses (cmp, bit, add) and
+    // meet where it is read: as data (tail merging makes this) and by a jump.
+    {"carry_join_image",
+     "\ttst\tr15\n\tjeq\t.L1\n\tcmp\tr14, r13\n\tjmp\t.L2\n.L1:\n\tbit\tr14, r13\n.L2:\n\tmov\tr2, r12\n"
+     "\tand\t#1, r12\n\tret\n"},
+    {"carry_join_jump",
+     "\ttst\tr15\n\tjeq\t.L1\n\tadd\tr14, r13\n\tjmp\t.L2\n.L1:\n\tbit\tr14, r13\n.L2:\n\tjhs\t.L3\n"
+     "\tmov\t#1, &__obs_1\n.L3:\n\taddc\t#0, r13\n\tret\n"},
+    // Words at odd offsets inside the frame (a packed local's members).
+    {"odd_frame_words",
+     "\tsub\t#8, r1\n\tmov\tr12, 1(r1)\n\tmov\tr13, 3(r1)\n\tmov.b\tr14, 5(r1)\n\tmov\t1(r1), r15\n"
+     "\tadd\t3(r1), r15\n\tmov\t4(r1), r14\n\tmov\t5(r1), r12\n\tadd\t#8, r1\n\tret\n"},
     // clrc with moves before the logical shift (its carry is not read),
     // and before an addc (it is).
     {"clrc_moves", "\tclrc\n\tmov\tr12, r13\n\tmov.b\t0(r14), r15\n\trrc\tr13\n\tret\n"},
@@ -74,6 +86,22 @@ const SequenceCase sequences[] = {
     // rrc with the carry from bit (C = NOT Z).
     {"rrc_after_bit", "\tbit\t#1, r12\n\trrc\tr13\n\tret\n"},
     {"addc_after_and", "\tand\tr14, r12\n\taddc\t#0, r13\n\tret\n"},
+    // Words between slots and globals through AX while r12 is not read.
+    {"fixed_to_fixed",
+     "\tmov\tr15, r11\n\tmov\t&__tdata, r8\n\tmov\tr11, &__tdata+2\n\tmov\tr8, r15\n\tmov\t#0, r12\n\tret\n"},
+    // Bytes of SI and DI (no byte halves) zero-extended in place and moved,
+    // with the flags read after one of them.
+    {"byte_si_di",
+     "\tmov\tr12, r10\n\tmov.b\tr10, r10\n\tmov\tr10, r13\n\tmov\tr14, r10\n\tcmp\tr15, r12\n\tmov.b\tr10, "
+     "r10\n"
+     "\tjeq\t.L1\n\tmov\t#1, &__obs_0\n.L1:\n\tmov.b\tr10, r9\n\tmov.b\tr9, r12\n\tmov.b\tr13, r9\n\tret\n"},
+    // The most used saved registers (r7, r8) in DI and SI, r9 and r10 in
+    // their slots, across a call; each place restored at the exit.
+    {"permuted_saves",
+     "\tpush\tr10\n\tpush\tr9\n\tpush\tr8\n\tpush\tr7\n\tmov\tr12, r8\n\tmov\tr13, r7\n\tadd\tr8, r7\n"
+     "\tadd\tr7, r8\n\tadd\tr8, r7\n\tmov\tr8, r9\n\tmov\tr7, r10\n\tcall\t#__t_callee\n\tadd\tr7, r8\n"
+     "\tadd\tr9, r8\n\tadd\tr10, r7\n\tmov\tr8, r12\n\tmov\tr7, r13\n\tpop\tr7\n\tpop\tr8\n\tpop\tr9\n"
+     "\tpop\tr10\n\tret\n"},
     // Callee-saved registers through the shared routines: two entries and
     // three exits that save r6-r10 make both pay; a stack argument above the
     // saved words, the saved registers overwritten, each exit's result kept.
@@ -239,6 +267,16 @@ TEST_F(Sequences, UseTheShorterForms) {
     size_t bp = 0;
     for (size_t p = 0; (p = frame.find("movw %sp, %bp", p)) != std::string::npos; ++p) ++bp;
     EXPECT_EQ(bp, 2U) << frame;
+    // Global to slot and slot to global through AX, which is free.
+    const std::string& fixed = find(*batch_, "fixed_to_fixed").x86;
+    EXPECT_NE(fixed.find("movw __tdata, %ax"), std::string::npos) << fixed;
+    EXPECT_EQ(fixed.find("pushw"), std::string::npos) << fixed;
+    // r7 and r8 in DI and SI: their slots only as the places of r9 and r10.
+    const std::string& permuted = find(*batch_, "permuted_saves").x86;
+    size_t slot_uses = 0;
+    for (size_t p = 0; (p = permuted.find("\tpushw __msp_r", p)) != std::string::npos; ++p) ++slot_uses;
+    EXPECT_EQ(slot_uses, 2U) << permuted;
+    EXPECT_NE(permuted.find("addw %di, %si"), std::string::npos) << permuted;
     // Entries and exits that save slots go through the shared routines.
     const std::string& saves = find(*batch_, "shared_saves").x86;
     size_t calls = 0;
