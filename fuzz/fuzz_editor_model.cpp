@@ -148,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return std::to_string(m.beeps) + " beeps, the key table gives " + std::to_string(model.beeps);
     });
     fuzz::check(overwrite_mode == model.overwrite, "editing mode differs from the key table's");
+    scr_place_cursor();  // where the program's next key wait shows it
     fuzz::check(m.cursor_row() == row && m.cursor_column() == column + model.index, [&] {
         return "cursor at column " + std::to_string(m.cursor_column()) + ", the index puts it at " +
                std::to_string(column + model.index);

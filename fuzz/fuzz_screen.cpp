@@ -132,6 +132,9 @@ class ScreenRun {
     }
 
     void check_state() {
+        // The services move the hardware cursor only where a program shows
+        // it (a key wait, output, the end): place it as there, then compare.
+        scr_place_cursor();
         pc_.check_cursor();
         const TextPosition p = scr_get_text_position();
         const int height = window_.bottom - window_.top + 1, width = window_.right - window_.left + 1;

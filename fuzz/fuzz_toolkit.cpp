@@ -164,6 +164,7 @@ class ToolkitRun {
         if (inside || border == 0) {
             const int first_row = inside ? top + 1 : top, first_column = inside ? left + 1 : left;
             const TextPosition now = scr_get_text_position();
+            scr_place_cursor();  // where the next key wait shows it
             fuzz::check(now.row == 1 && now.column == 1 && m_.cursor_row() == first_row &&
                             m_.cursor_column() == first_column,
                         "draw_window left the cursor elsewhere than the window's first cell");
