@@ -140,8 +140,8 @@ set(llc_options -O2 -regalloc=basic -disable-block-placement -tail-merge-size=2 
 # A module of the runtime (the floating-point helpers' long routines of
 # 32- and 64-bit words) is smaller still without loop-invariant code motion
 # and common subexpressions on machine code and without CodeGenPrepare,
-# which all leave more values live across the routine: every helper 18,751
-# bytes against 19,222 (bench/helper_size.sh).
+# which all leave more values live across the routine: every helper 18,673
+# bytes against 19,108 (bench/helper_size.sh).
 if(module)
   list(APPEND llc_options -disable-machine-licm -disable-machine-cse -disable-cgp)
 endif()
