@@ -1,4 +1,4 @@
-# The one pass of our own on a DOS program's IR before llc: a byte value whose
+# A pass of ours on a DOS program's IR before llc: a byte value whose
 # MSP430 code is a copy, not a byte operation, is passed through an empty
 # inline assembly statement, so that its zero extension is always written.
 #
