@@ -13,10 +13,13 @@
 # 2. opt-19 makes every symbol internal but program_main and those the
 #    assembly objects refer to, drops what nothing reaches, and optimises the
 #    whole program for size;
-# 3. llvm-dis-19 writes it as text (OUTPUT.ll), dos-zext-guard.cmake keeps
+# 3. llvm-dis-19 writes it as text (OUTPUT.ll), the passes of dos-llc.cmake
+#    run over it (dos_ir_passes): dos-zext-guard.cmake keeps
 #    llc's instruction selection from dropping a byte's zero extension
-#    (OUTPUT.guarded.ll), and llc-19 turns it into MSP430 assembly
-#    (OUTPUT.msp430.s);
+#    (OUTPUT.guarded.ll), dos-float-compare.cmake has each float and double
+#    comparison of order call its helper so that a NaN gets the IEEE answer
+#    (in the same file); llc-19, with the options of dos-llc.cmake, turns it
+#    into MSP430 assembly (OUTPUT.msp430.s);
 # 4. the lowering turns that into 8086 assembly (OUTPUT.8086.s);
 # 5. as assembles it, and ld links it with the assembly objects: a 32-bit ELF
 #    image at 0100h whose unused sections are dropped (the .COM file is cut
@@ -106,8 +109,7 @@ if(elf_objects)
 endif()
 list(JOIN keep "," keep)
 
-include("${CMAKE_CURRENT_LIST_DIR}/dos-zext-guard.cmake")
-include("${CMAKE_CURRENT_LIST_DIR}/dos-llc-options.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/dos-llc.cmake")
 # llvm-dis of the same LLVM as llvm-link (llvm-link-N -> llvm-dis-N).
 string(REGEX REPLACE "llvm-link([^/]*)$" "llvm-dis\\1" llvm_dis "${LLVM_LINK}")
 
@@ -124,9 +126,13 @@ else()
   run("opt" ${OPT} "-passes=internalize,globaldce,default<${level}>" -internalize-public-api-list=${keep}
       ${base}.linked.bc -o ${base}.bc)
 endif()
+set(llc_options ${PARKDISK_LLC_OPTIONS})
+if(module)
+  list(APPEND llc_options ${PARKDISK_LLC_MODULE_OPTIONS})
+endif()
 run("llvm-dis" ${llvm_dis} ${base}.bc -o ${base}.ll)
-zext_guard(${base}.ll ${base}.guarded.ll)
-run("llc" ${LLC} ${PARKDISK_LLC_OPTIONS} ${base}.guarded.ll -o ${base}.msp430.s)
+dos_ir_passes(${base}.ll ${base}.guarded.ll)
+run("llc" ${LLC} ${llc_options} ${base}.guarded.ll -o ${base}.msp430.s)
 run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)
 # A section over 64 KiB (the text literals share one) first shows in as, as an
 # offset too large for a 16-bit field: the program cannot fit the segment,

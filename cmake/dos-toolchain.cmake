@@ -98,4 +98,8 @@ set(_parkdisk_dos_link
 set(CMAKE_C_LINK_EXECUTABLE "${_parkdisk_dos_link}")
 set(CMAKE_CXX_LINK_EXECUTABLE "${_parkdisk_dos_link}")
 unset(_parkdisk_dos_link)
+# The link's own steps (dos-link.cmake and the files it includes): a change
+# of any of them links the programs again (parkdisk_add_program).
+file(GLOB PARKDISK_DOS_LINK_STEPS "${_parkdisk_dos_here}/dos-*.cmake")
+list(FILTER PARKDISK_DOS_LINK_STEPS EXCLUDE REGEX "/dos-(toolchain|8086-check)\\.cmake$")
 unset(_parkdisk_lower_default)

@@ -1,4 +1,4 @@
-# The one pass of our own on a DOS program's IR before llc: a byte value whose
+# A pass of ours on a DOS program's IR before llc: a byte value whose
 # MSP430 code is a copy, not a byte operation, is passed through an empty
 # inline assembly statement, so that its zero extension is always written.
 #
@@ -44,10 +44,3 @@ function(zext_guard input output)
   endforeach()
   file(WRITE "${output}" "${ir}")
 endfunction()
-
-# Run as a script, it guards one file (the lowering's whole-tree test does,
-# to give llc what the link gives it):
-#   cmake -DINPUT=IN.ll -DOUTPUT=OUT.ll -P dos-zext-guard.cmake
-if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  zext_guard("${INPUT}" "${OUTPUT}")
-endif()

@@ -37,7 +37,9 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/parkdisk-config-version.cma
 install(FILES cmake/parkdisk-config.cmake ${CMAKE_BINARY_DIR}/parkdisk-config-version.cmake
               cmake/parkdisk-program.cmake cmake/dos-8086-check.cmake
         DESTINATION ${PARKDISK_CMAKE_DESTINATION} COMPONENT development)
-install(FILES cmake/dos-toolchain.cmake cmake/dos-link.cmake cmake/dos-zext-guard.cmake cmake/dos-llc-options.cmake DESTINATION share/parkdisk COMPONENT development)
+install(FILES cmake/dos-toolchain.cmake cmake/dos-link.cmake cmake/dos-zext-guard.cmake cmake/dos-float-compare.cmake
+              cmake/dos-llc.cmake
+        DESTINATION share/parkdisk COMPONENT development)
 
 if(PC_TARGET_DOS)
   install(FILES ${DOS_LINKER_SCRIPT} ${DOS_FLOAT_OBJECT} DESTINATION lib/parkdisk/dos COMPONENT development)

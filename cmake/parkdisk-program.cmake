@@ -65,6 +65,9 @@ function(parkdisk_add_program name dos_name)
     if(IS_ABSOLUTE "${lower_file}")
       set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${lower_file}")
     endif()
+    if(PARKDISK_DOS_LINK_STEPS)
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PARKDISK_DOS_LINK_STEPS})
+    endif()
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${DOS_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${com}
       COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${PARKDISK_DOS_OBJDUMP} -DELF=$<TARGET_FILE:${target}> -DCOM=${com}

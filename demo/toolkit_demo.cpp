@@ -129,7 +129,21 @@ void copy_text(char* buffer, uint16_t size, const char* text) {
     buffer[n] = '\0';
 }
 
-char field[longest_edit + 2];
+// What the tour's questions returned; printed once the screen is back, so
+// that on DOS the lines go below the prompt, not across the backdrop.
+struct Answer {
+    const char* name = nullptr;
+    int16_t key = 0;
+    char text[edit_buffer_size] = {};
+};
+
+// The module's state, all of it BSS.
+struct State {
+    char field[longest_edit + 2] = {};  // the FIELD command's text
+    Answer answers[4] = {};             // the tour's answers
+    CommandLine command_line = {};      // the parsed tail, kept off the small stack
+};
+constinit State state;
 
 // Why the toolkit refused a call (-1), on standard error: the limit that
 // the call's arguments broke, tested in the order the toolkit tests them.
@@ -232,8 +246,8 @@ int run_command(const CommandLine& line) {
         case c_field: {
             // The field holds what fits of the text in its room.
             int16_t room = n1 < 0 ? 0 : (n1 > longest_edit ? longest_edit : n1);
-            copy_text(field, static_cast<uint16_t>(room + 1), given >= 2 ? arg[1] : "");
-            result = edit_field(field, room, 0);
+            copy_text(state.field, static_cast<uint16_t>(room + 1), given >= 2 ? arg[1] : "");
+            result = edit_field(state.field, room, 0);
             break;
         }
         case c_error: result = error_box(text); break;
@@ -261,7 +275,7 @@ int run_command(const CommandLine& line) {
         if (result == -1)
             explain_refusal(which, which == c_promptat ? arg[1] : text, n1, which == c_promptat ? n2 : n1);
         if (commands[which].report == Report::with_text && result != -1) print_text("%s\n", edit_buffer);
-        if (commands[which].report == Report::with_field) print_text("%s\n", field);
+        if (commands[which].report == Report::with_field) print_text("%s\n", state.field);
         return result < 0 ? usage_status : (result & 0xFF);
     }
     return shell_answer(which, result, arg, text, n1, n2);
@@ -276,7 +290,7 @@ int shell_answer(int16_t which, int16_t result, const char* const* arg, const ch
         return shell_refused;
     }
     if (commands[which].report == Report::with_text) print_text("%s\n", edit_buffer);
-    if (commands[which].report == Report::with_field) print_text("%s\n", field);
+    if (commands[which].report == Report::with_field) print_text("%s\n", state.field);
     // The boxes that show a message answer nothing; the question and the
     // editors by their key.
     if (which == c_yesno) return result == 'Y' ? shell_yes : result == key_esc ? shell_esc : shell_no;
@@ -299,17 +313,6 @@ void step(const char* caption) {
     fill_backdrop(backdrop_text, backdrop_back);
     show(show_notice_top, caption);
 }
-
-// What the tour's questions returned; printed once the screen is back, so
-// that on DOS the lines go below the prompt, not across the backdrop.
-struct Answer {
-    const char* name;
-    int16_t key;
-    char text[edit_buffer_size];
-};
-Answer answers[4];
-
-CommandLine command_line;  // the parsed tail, kept off the small stack
 
 void keep_answer(Answer& a, const char* name, int16_t key, const char* text) {
     a.name = name;
@@ -346,16 +349,16 @@ void tour() {
     show(read_error_box, "C:\\DATA\\BROKEN.DAT");
 
     step("ask_yes_no returns the key, upper-cased");
-    keep_answer(answers[0], "YESNO", show(ask_yes_no, "Do you like what you see"), "");
+    keep_answer(state.answers[0], "YESNO", show(ask_yes_no, "Do you like what you see"), "");
 
     step("prompt_input starts with an empty field");
-    keep_answer(answers[1], "PROMPT", show(prompt_input, "Your name", 20), edit_buffer);
+    keep_answer(state.answers[1], "PROMPT", show(prompt_input, "Your name", 20), edit_buffer);
 
     step("prompt_input_keep offers the last input again");
-    keep_answer(answers[2], "KEEP", show(prompt_input_keep, "Your name once more", 20), edit_buffer);
+    keep_answer(state.answers[2], "KEEP", show(prompt_input_keep, "Your name once more", 20), edit_buffer);
 
     step("prompt_input_at stands where the program puts it");
-    keep_answer(answers[3], "PROMPTAT", prompt_input_at(6, "Your town", 24), edit_buffer);
+    keep_answer(state.answers[3], "PROMPTAT", prompt_input_at(6, "Your town", 24), edit_buffer);
 
     step("That was every dialog - hit a key to end");
     hold();
@@ -363,9 +366,9 @@ void tour() {
     restore_startup_screen();
     restore_cursor();
     set_colours(text_colour, back_colour);
-    print_text("%s %d\n", answers[0].name, answers[0].key);
+    print_text("%s %d\n", state.answers[0].name, state.answers[0].key);
     for (int16_t i = 1; i < 4; ++i)
-        print_text("%s %d %s\n", answers[i].name, answers[i].key, answers[i].text);
+        print_text("%s %d %s\n", state.answers[i].name, state.answers[i].key, state.answers[i].text);
     write_answers();
 }
 
@@ -379,14 +382,10 @@ int refuse_command(const char* format, const char* first, const char* second) {
     return pc::shell_answers() ? shell_refused : usage_status;
 }
 
-void reset_toolkit_demo_state() {
-    for (char& c : field) c = '\0';
-    for (Answer& a : answers) a = Answer{};
-    command_line = CommandLine{};
-}
+void reset_toolkit_demo_state() { state = State{}; }
 
 int toolkit_demo_main() {
-    CommandLine& line = command_line;
+    CommandLine& line = state.command_line;
     read_command_tail(line);
     if (line.count == 0) {
         services_session();

@@ -5,15 +5,18 @@
 
 namespace {
 
-// The output of the formatting under way: the next free byte and the byte
-// kept for the terminating zero. Module-level rather than a record passed
-// around, which makes smaller real-mode code; formatting is never entered
-// twice at once (no interrupt routine formats).
-char* out_next;
-char* out_last;
+// The module's state: the output of the formatting under way, the next free
+// byte and the byte kept for the terminating zero. Module-level rather than
+// a record passed around, which makes smaller real-mode code; formatting is
+// never entered twice at once (no interrupt routine formats).
+struct State {
+    char* out_next = nullptr;
+    char* out_last = nullptr;
+};
+constinit State state;
 
 void put(char c) {
-    if (out_next < out_last) *out_next++ = c;
+    if (state.out_next < state.out_last) *state.out_next++ = c;
 }
 
 // The bytes from first to last in one buffer, as an unsigned difference of
@@ -34,15 +37,12 @@ void put_unsigned(unsigned long value, uint8_t base) {
 
 }  // namespace
 
-void reset_helpers_state() {
-    out_next = nullptr;
-    out_last = nullptr;
-}
+void reset_helpers_state() { state = State{}; }
 
 uint16_t format_text_v(char* buffer, uint16_t size, const char* format, va_list args) {
     if (buffer == nullptr) return 0;
-    out_next = buffer;
-    out_last = size != 0 ? buffer + size - 1 : buffer;
+    state.out_next = buffer;
+    state.out_last = size != 0 ? buffer + size - 1 : buffer;
     for (const char* p = format; p != nullptr && *p != '\0'; ++p) {
         char c = *p;
         if (c == '%') {
@@ -83,8 +83,8 @@ uint16_t format_text_v(char* buffer, uint16_t size, const char* format, va_list 
         }
         put(c);
     }
-    if (size != 0) *out_next = '\0';
-    return bytes_between(buffer, out_next);
+    if (size != 0) *state.out_next = '\0';
+    return bytes_between(buffer, state.out_next);
 }
 
 uint16_t format_text(char* buffer, uint16_t size, const char* format, ...) {

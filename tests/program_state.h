@@ -1,11 +1,14 @@
 // Every module's state as a program finds it when DOS has just loaded it:
 // zero, or the initial value its module gives. The tests and fuzz targets run
 // many programs in one process on fresh emulated PCs; each run starts here,
-// through this one function. A global of the programs is reset here by name,
-// or, kept inside its module (an anonymous namespace), by the module's own
-// reset function called here (reset_<module>_state, scr_restart for the
-// screen services). tests/e2e/test_program_state.sh fails for a global of
-// park/, demo/, toolkit/, services/ or platform/ that neither resets.
+// through this one function. A global that other modules use is reset here
+// by name; a module's own state, one object inside the module (an anonymous
+// namespace), is put back whole by the module's reset function called here
+// (reset_<module>_state, scr_restart for the screen services), which assigns
+// a fresh one (a few modules keep several globals, each reset by name in
+// their reset function, where one object would add bytes to the DOS file).
+// tests/e2e/test_program_state.sh fails for a global of park/, demo/,
+// toolkit/, services/ or platform/ that neither resets.
 #pragma once
 
 #include "demo/demo_serial.h"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Every global of the programs (the writable data of the park, demo and
 # toolkit libraries of the Linux build) is put back as at load by
-# reset_program_state (tests/program_state.h): by its name there, or, for a
-# global kept inside its module, by name in a reset function of its module
-# (reset_<module>_state or scr_restart) that reset_program_state calls. A new
-# global that neither resets fails here, before tests and fuzz inputs come to
-# depend on the order they run in.
+# reset_program_state (tests/program_state.h). A global that other modules
+# use is reset there by its name. A module's own state (its anonymous
+# namespace) is one object, which the module's reset function
+# (reset_<module>_state or scr_restart, called by reset_program_state) puts
+# back whole by assigning a fresh one: `state = State{};`. A new global that
+# is neither fails here, before tests and fuzz inputs come to depend on the
+# order they run in.
 set -u
 source "$(dirname "$0")/../common.sh"
 need_tools objdump c++filt python3
@@ -35,6 +37,11 @@ sources = [os.path.relpath(os.path.join(d, f), src)
            for top in ("park", "demo", "toolkit", "services", "platform")
            for d, _, files in os.walk(os.path.join(src, top)) for f in files if f.endswith(".cpp")]
 
+# Modules whose state stays in several globals, each reset by name in the
+# module's reset function: one object would take its zero members from BSS
+# into the DOS file (its initialised members make the whole object .data).
+several = {"park_console.cpp", "demo_services.cpp", "screen.cpp"}
+
 def word(name, text):
     return re.search(r"\b" + re.escape(name) + r"\b", text) is not None
 
@@ -44,11 +51,12 @@ def reset_bodies(path):
     bodies = []
     for m in re.finditer(r"^void (reset_\w+_state|scr_restart)\(\) \{(?: ([^\n]*) \}$|\n(.*?)^\})", text, re.S | re.M):
         if word(m.group(1), state):
-            bodies.append(m.group(2) or m.group(3))
+            bodies.append((m.group(2) or m.group(3)).strip())
     return bodies
 
 bad = []
 count = 0
+module_state = {}  # unit -> the names of its anonymous namespace's globals
 for line in open(listing):
     obj, symbol = line.rstrip("\n").split(" ", 1)
     if symbol.startswith(("__", "guard variable", "vtable for", "typeinfo")):
@@ -56,17 +64,24 @@ for line in open(listing):
     count += 1
     unit = obj[:-2] if obj.endswith(".o") else obj  # name.cpp.o -> name.cpp
     if "(" in symbol.replace("(anonymous namespace)", ""):
-        bad.append(f"{unit}: {symbol}: a static variable inside a function; make it a global of the module"
-                   " and reset it")
+        bad.append(f"{unit}: {symbol}: a static variable inside a function; make it part of the module's state")
         continue
-    name = symbol.split("::")[-1]
-    if not symbol.startswith("(anonymous namespace)::") and word(name, state):
-        continue
-    paths = [p for p in sources if os.path.basename(p) == unit]
-    if any(word(name, body) for p in paths for body in reset_bodies(p)):
-        continue
-    where = "its module's reset function" if symbol.startswith("(anonymous") else "tests/program_state.h"
-    bad.append(f"{unit}: {symbol} is not reset (by {where})")
+    if symbol.startswith("(anonymous namespace)::"):
+        module_state.setdefault(unit, []).append(symbol.split("::", 1)[1])
+    elif not word(symbol, state):
+        bad.append(f"{unit}: {symbol} is not reset by name in tests/program_state.h")
+
+for unit, names in sorted(module_state.items()):
+    bodies = [b for p in sources if os.path.basename(p) == unit for b in reset_bodies(p)]
+    if unit in several:
+        bad += [f"{unit}: {n} is not reset by its module's reset function" for n in names
+                if not any(word(n, b) for b in bodies)]
+    elif len(names) != 1:
+        bad.append(f"{unit}: the module's state is {len(names)} globals ({', '.join(names)}); make it one object")
+    elif not any(re.fullmatch(re.escape(names[0]) + r" = \w+\{\};", b) for b in bodies):
+        bad.append(f"{unit}: {names[0]} is not put back whole (`{names[0]} = State{{}};`) by its module's reset function")
+for unit in sorted(several - set(module_state)):
+    bad.append(f"{unit}: keeps no globals of its own now; take it out of the checker's list of modules with several")
 for b in bad:
     print("FAIL " + b, file=sys.stderr)
 print(f"{count} globals of the programs, {len(bad)} not reset")

@@ -41,7 +41,8 @@ expected=(usr/bin/park_screen usr/bin/park_console usr/bin/toolkit_demo
 # step, the CMake package, the toolkit and runtime, the linker script, the
 # lowering and the compiler's C++ headers.
 expected+=(usr/share/parkdisk/dos-toolchain.cmake usr/share/parkdisk/dos-link.cmake usr/share/parkdisk/dos-zext-guard.cmake
-           usr/share/parkdisk/dos-llc-options.cmake
+           usr/share/parkdisk/dos-float-compare.cmake
+           usr/share/parkdisk/dos-llc.cmake
            usr/lib/cmake/parkdisk/parkdisk-config.cmake usr/lib/cmake/parkdisk/parkdisk-dos-targets.cmake
            usr/lib/cmake/parkdisk/dos-8086-check.cmake usr/lib/parkdisk/dos/libparkdisk_toolkit.a
            usr/lib/parkdisk/dos/com.ld usr/lib/parkdisk/lower8086 usr/include/parkdisk/dos/cstdint

@@ -10,12 +10,15 @@
 // equal bit for bit (tests/dosbox/test_arith.sh). The operands are volatile
 // so that the compiler folds nothing.
 //
-// Left out, as C++ leaves them undefined or the helpers cannot give them:
-// conversions of values out of the integer's range; > and >= with a NaN
-// operand (the compiler asks one comparison helper for all six, with no
-// answer right for all with a NaN: platform/dos/float_helpers.cpp). Where
-// both operands are NaNs, which one the result carries depends on the
-// operand order the compiler chose, so such a result shows as "nan".
+// Each pair is compared in all fourteen ways C++ can ask (the ordered and
+// the unordered forms of each relation), NaNs included, and each value also
+// against the constant 1 on either side, which the compiler's code treats
+// apart (cmake/dos-float-compare.cmake).
+//
+// Left out, as C++ leaves them undefined: conversions of values out of the
+// integer's range. Where both operands are NaNs, which one the result
+// carries depends on the operand order the compiler chose, so such a result
+// shows as "nan".
 #include "platform/helpers.h"
 #include "platform/pc.h"
 
@@ -102,8 +105,32 @@ void put_result(const char* before, double d, bool both_nan) {
         put_value(before, d);
 }
 
-// Each pair of values: the four operations, then the comparisons as 0 and 1
-// (==, !=, <, <=, and > and >= where neither is a NaN), the unordered test.
+// The comparisons of a and b as 0 and 1: ==, !=, <, <=, >, >=, the
+// negations of the last four (true when either is a NaN), "less or
+// greater" and its negation, unordered and ordered. A volatile operand is
+// read anew for each, so that each is a comparison of its own (a negation
+// not the inverse of another's result); inlined, so that a constant operand
+// reaches the comparisons as a constant.
+template <typename A, typename B>
+[[gnu::always_inline]] inline void put_comparisons(const char* before, A& a, B& b) {
+    print_text("%s", before);
+    print_text("%d", a == b ? 1 : 0);
+    print_text("%d", a != b ? 1 : 0);
+    print_text("%d", a < b ? 1 : 0);
+    print_text("%d", a <= b ? 1 : 0);
+    print_text("%d", a > b ? 1 : 0);
+    print_text("%d", a >= b ? 1 : 0);
+    print_text("%d", !(a < b) ? 1 : 0);
+    print_text("%d", !(a <= b) ? 1 : 0);
+    print_text("%d", !(a > b) ? 1 : 0);
+    print_text("%d", !(a >= b) ? 1 : 0);
+    print_text("%d", __builtin_islessgreater(a, b) ? 1 : 0);
+    print_text("%d", __builtin_islessgreater(a, b) ? 0 : 1);
+    print_text("%d", __builtin_isunordered(a, b) ? 1 : 0);
+    print_text("%d", __builtin_isunordered(a, b) ? 0 : 1);
+}
+
+// Each pair of values: the four operations, then the comparisons.
 template <typename T>
 void pairs(const char* name, const T* values, unsigned count) {
     for (unsigned i = 0; i < count; ++i) {
@@ -118,9 +145,8 @@ void pairs(const char* name, const T* values, unsigned count) {
             put_result(" - ", a - b, both_nan);
             put_result(" * ", a * b, both_nan);
             put_result(" / ", a / b, both_nan);
-            print_text(" cmp %d%d%d%d", a == b ? 1 : 0, a != b ? 1 : 0, a < b ? 1 : 0, a <= b ? 1 : 0);
-            if (!is_nan(values[i]) && !is_nan(values[j])) print_text("%d%d", a > b ? 1 : 0, a >= b ? 1 : 0);
-            print_text(" unordered %d\n", __builtin_isunordered(a, b) ? 1 : 0);
+            put_comparisons(" cmp ", a, b);
+            print_text("\n");
         }
     }
 }
@@ -169,6 +195,9 @@ int floats_main() {
         to_integers("f", v);
         put_value("f ", v);
         put_value(" to double ", static_cast<double>(x));
+        const float one = 1;
+        put_comparisons(" against 1 ", x, one);
+        put_comparisons(" ", one, x);
         print_text("\n");
     }
     for (const double v : d) {
@@ -176,6 +205,9 @@ int floats_main() {
         to_integers("d", v);
         put_value("d ", v);
         put_value(" to float ", static_cast<float>(x));
+        const double one = 1;
+        put_comparisons(" against 1 ", x, one);
+        put_comparisons(" ", one, x);
         print_text("\n");
     }
     for (const volatile uint64_t& vi : integers) {

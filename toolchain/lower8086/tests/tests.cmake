@@ -31,9 +31,9 @@ gtest_discover_tests(lower8086_tests TEST_FILTER -FormTable.CoversTheTree DISCOV
                      PROPERTIES LABELS unit TIMEOUT 300)
 
 # The tree's sources: found from here in the tree (toolchain/lower8086/tests);
-# llc's options: the link's (cmake/dos-llc-options.cmake).
+# llc's options and the passes before it: the link's (cmake/dos-llc.cmake).
 get_filename_component(lower8086_tree ${dir}/../../.. ABSOLUTE)
-include(${lower8086_tree}/cmake/dos-llc-options.cmake)
+include(${lower8086_tree}/cmake/dos-llc.cmake)
 add_test(NAME lower8086.whole_tree COMMAND bash ${dir}/whole_tree.sh $<TARGET_FILE:lower8086> ${lower8086_tree}
                                            --tests $<TARGET_FILE:lower8086_tests> --cmake ${CMAKE_COMMAND}
                                            -- ${PARKDISK_LLC_OPTIONS})

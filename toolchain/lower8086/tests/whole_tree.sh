@@ -2,9 +2,9 @@
 # Every portable source of the tree (park/, toolkit/, services/, demo/,
 # platform/helpers.cpp, platform/screen.cpp, LOWDIFF's main_lower_diff.cpp)
 # compiled for the MSP430 with the flags of the DOS route (-Os and -Oz), through
-# llc as the link (cmake/dos-link.cmake) runs it: llvm-dis, the IR guard of
-# cmake/dos-zext-guard.cmake, llc with the link's options (given here as
-# arguments, from cmake/dos-llc-options.cmake); lowered and assembled under
+# llc as the link (cmake/dos-link.cmake) runs it: llvm-dis, our passes on
+# the IR (cmake/dos-llc.cmake as a script), llc with the link's options (given
+# here as arguments, from cmake/dos-llc.cmake); lowered and assembled under
 # .arch i8086,jumps without an error; then each program whole (llvm-link, opt
 # with internalize, llc) the same way. This finds the forms clang writes that
 # the lowering does not take. The output must hold none of what no emulator
@@ -45,11 +45,11 @@ fi
 
 flags=(--target=msp430 -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics -DPC_TARGET_DOS
        -isystem "$src/platform/dos/include" -I"$src" -ffunction-sections -fdata-sections -fno-jump-tables -Wno-format)
-# llc as cmake/dos-link.cmake runs it: IN.bc to IN.ll (llvm-dis), guarded, to OUT.s.
+# llc as cmake/dos-link.cmake runs it: IN.bc to IN.ll (llvm-dis), through our passes, to OUT.s.
 lower_ir() {
     local in=$1 out=$2
     llvm-dis-19 -o "${in%.bc}.ll" "$in" &&
-        "$cmake" -DINPUT="${in%.bc}.ll" -DOUTPUT="${in%.bc}.guarded.ll" -P "$src/cmake/dos-zext-guard.cmake" &&
+        "$cmake" -DINPUT="${in%.bc}.ll" -DOUTPUT="${in%.bc}.guarded.ll" -P "$src/cmake/dos-llc.cmake" &&
         "${llc[@]}" "${in%.bc}.guarded.ll" -o "$out"
 }
 sources=()
