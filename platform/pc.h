@@ -18,6 +18,16 @@
 #define PC_LAYER_NAME(name)
 #endif
 
+// Storage for a buffer that is always written before it is read: on DOS it
+// lies past BSS (see platform/dos/com.ld), which the start-up code clears a
+// word at a time, so that the program starts sooner. Ordinary storage on
+// Linux.
+#if defined(PC_TARGET_DOS)
+#define PC_NOT_CLEARED __attribute__((section(".noclear")))
+#else
+#define PC_NOT_CLEARED
+#endif
+
 // Register image for a firmware interrupt, used as both input and output.
 // Layout (seven 16-bit words at offsets 0, 2, ... 12) is relied on by the
 // real-mode code: checked below the record.

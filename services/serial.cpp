@@ -3,7 +3,7 @@
 #include "platform/pc.h"
 
 int16_t serial_port = 0;
-uint8_t serial_ring[serial_ring_size];
+PC_NOT_CLEARED uint8_t serial_ring[serial_ring_size];  // a slot is read only once filled
 uint16_t serial_head = 0;
 uint16_t serial_tail = 0;
 uint16_t serial_overruns = 0;

@@ -54,6 +54,8 @@ inline void reset_program_state() {
     saved_back_colour = 0;
     popup_snapshot = ScreenSnapshot{};
     startup_snapshot = ScreenSnapshot{};
+    std::memset(popup_image, 0, sizeof popup_image);
+    std::memset(startup_image, 0, sizeof startup_image);
     saved_cursor_shape = 0;
     // services/
     critical_error_flag = 0;

@@ -6,6 +6,8 @@
 
 ScreenSnapshot popup_snapshot;
 ScreenSnapshot startup_snapshot;
+PC_NOT_CLEARED uint8_t popup_image[snapshot_bytes];
+PC_NOT_CLEARED uint8_t startup_image[snapshot_bytes];
 uint16_t saved_cursor_shape;
 
 namespace {
@@ -17,14 +19,14 @@ constexpr uint16_t hidden_cursor = 0x2000;   // start line with bit 5 set: no cu
 // Chosen afresh on every copy: the display may have been detected since.
 uint16_t video_segment() { return pc::text_segment(mono_display != 0); }
 
-void save_into(ScreenSnapshot& slot) {
+void save_into(ScreenSnapshot& slot, uint8_t* image) {
     const TextPosition p = scr_get_text_position();
     slot.cursor_row = p.row;
     slot.cursor_column = p.column;
-    pc::copy_from_far(slot.image, video_segment(), 0, snapshot_bytes);
+    pc::copy_from_far(image, video_segment(), 0, snapshot_bytes);
 }
 
-void show(const ScreenSnapshot& slot) { pc::copy_to_far(video_segment(), 0, slot.image, snapshot_bytes); }
+void show(const uint8_t* image) { pc::copy_to_far(video_segment(), 0, image, snapshot_bytes); }
 
 void set_cursor_shape(uint16_t shape) {
     RegisterBlock r{};
@@ -35,17 +37,17 @@ void set_cursor_shape(uint16_t shape) {
 
 }  // namespace
 
-void save_screen() { save_into(popup_snapshot); }
+void save_screen() { save_into(popup_snapshot, popup_image); }
 
 void restore_screen() {
-    show(popup_snapshot);
+    show(popup_image);
     scr_set_text_position(popup_snapshot.cursor_row, popup_snapshot.cursor_column);
 }
 
-void save_startup_screen() { save_into(startup_snapshot); }
+void save_startup_screen() { save_into(startup_snapshot, startup_image); }
 
 void restore_startup_screen() {
-    show(startup_snapshot);
+    show(startup_image);
     scr_set_text_window(1, 1, 25, 80);
     scr_set_text_position(startup_snapshot.cursor_row, startup_snapshot.cursor_column);
 }
@@ -62,7 +64,7 @@ void fill_screen_with(int16_t text_colour, int16_t back_colour, int16_t characte
     // which then holds what restore_screen shows.
     pc::fill_far(video_segment(), 0, static_cast<uint16_t>(ch | (static_cast<unsigned>(attribute) << 8U)),
                  snapshot_bytes / 2);
-    pc::copy_from_far(popup_snapshot.image, video_segment(), 0, snapshot_bytes);
+    pc::copy_from_far(popup_image, video_segment(), 0, snapshot_bytes);
     scr_set_text_window(1, 1, 25, 80);
     scr_set_text_position(popup_snapshot.cursor_row, popup_snapshot.cursor_column);
 }

@@ -10,15 +10,21 @@
 
 inline constexpr uint16_t snapshot_bytes = 4096;
 
+// Text position when taken, relative to the window then; zero before the
+// first save.
 struct ScreenSnapshot {
-    uint8_t image[snapshot_bytes];  // character, attribute; 2048 cells from offset 0
-    int16_t cursor_row;             // text position when taken, relative to the window then
+    int16_t cursor_row;
     int16_t cursor_column;
 };
 
 extern ScreenSnapshot popup_snapshot;    // save_screen / restore_screen, and the fills
 extern ScreenSnapshot startup_snapshot;  // save_startup_screen / restore_startup_screen
-extern uint16_t saved_cursor_shape;      // start line in the high byte, end line in the low
+// The slots' images (character, attribute; 2048 cells from offset 0), apart
+// from the positions in storage the DOS start-up code does not clear: a
+// restore before the slot's first save or fill shows what memory held.
+extern uint8_t popup_image[snapshot_bytes];
+extern uint8_t startup_image[snapshot_bytes];
+extern uint16_t saved_cursor_shape;  // start line in the high byte, end line in the low
 
 void save_screen();
 void restore_screen();

@@ -36,9 +36,12 @@ SECTIONS
         __bss_end = .;
     }
     /* Memory that is written before it is read (the interrupt routines'
-       stacks): past BSS, not cleared at start. */
+       stacks, the buffers marked PC_NOT_CLEARED): past BSS, not cleared at
+       start. */
     .stacks (NOLOAD) : {
         *(.stacks .stacks.*)
+        . = ALIGN(2);
+        *(.noclear .noclear.*)
         __stacks_end = .;
     }
     /DISCARD/ : {
