@@ -34,24 +34,6 @@ void hold() {
     if (read_key() == 0) read_key();
 }
 
-bool same_word(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (to_upper(static_cast<uint8_t>(*a)) != to_upper(static_cast<uint8_t>(*b))) return false;
-    return *a == *b;
-}
-
-bool parse_unsigned(const char* text, uint32_t& value) {
-    if (*text == '\0') return false;
-    uint32_t v = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9') return false;
-        v = v * 10 + static_cast<uint32_t>(*text - '0');
-        if (v > 1000000) return false;
-    }
-    value = v;
-    return true;
-}
-
 bool parse_hex(const char* text, uint16_t& value) {
     if (*text == '\0') return false;
     uint32_t v = 0;
