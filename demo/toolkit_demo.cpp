@@ -285,17 +285,9 @@ int shell_answer(int16_t which, int16_t result, const char* const* arg, const ch
 
 // --- the tour ---------------------------------------------------------------
 
-constexpr int16_t backdrop_text = colour::blue;
-constexpr int16_t backdrop_back = colour::light_grey;
-
-// Waits for one key; an extended key's code is read with it.
-void hold() {
-    if (read_key() == 0) read_key();
-}
-
 // A fresh backdrop with a caption on top, for each step.
 void step(const char* caption) {
-    fill_backdrop(backdrop_text, backdrop_back);
+    demo_backdrop();
     show(show_notice_top, caption);
 }
 
