@@ -22,7 +22,7 @@ test_packages=("${run_packages[@]}" "${dos_packages[@]}" console-data libgtest-d
 test_packages+=(mame mame-tools perl)  # tests/mame: the 8088 and V20 machines, chdman for their fixed disks
 test_packages+=(libunicorn-dev)  # the form table of toolchain/lower8086 (Unicorn runs its 8086 code)
 test_packages+=(clang-tidy clang-format)  # scripts/lint.sh
-test_packages+=(dpkg-dev file man-db)  # the Debian package test: cpack, dpkg-shlibdeps, man
+test_packages+=(dpkg-dev file man-db lintian)  # the Debian package test: cpack, dpkg-shlibdeps, man, lintian
 test_packages+=(debootstrap)  # .ci/run's fresh machine
 case "${1:-test}" in
   run) wanted=("${run_packages[@]}") ;;

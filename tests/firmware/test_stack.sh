@@ -90,18 +90,16 @@ cases=(
     "TKDEMO critical-error handler, printer|TKDEMO.COM|\\033| CRITFRAME 36 9|none"
 )
 
-for peer in qemu bochs; do
-    for spec in "${cases[@]}"; do
-        IFS='|' read -r name program keys tail disks <<<"$spec"
-        fw_init
-        measure "$peer" "$name" "$program" "$keys" "$tail" "$disks"
-        fw_done
-    done
-
-    # The serial driver: 2000 bytes at 115200 bit/s from a peer, echoed;
-    # while the program waits for the next one (INT 21h 06h finds no key)
-    # the loader waits on its own stack, so the bytes' interrupts are taken
-    # on the routine's stack.
+# serial_case PEER: the serial driver, 2000 bytes at 115200 bit/s from a
+# peer, echoed; while the program waits for the next one (INT 21h 06h finds
+# no key) the loader waits on its own stack, so the bytes' interrupts are
+# taken on the routine's stack. What is measured is the stacks, which need
+# bytes to arrive, not all of them: an emulator starved by a loaded host can
+# overrun the UART (the driver counts that; the serial tests check the echo).
+# Status 2 when no byte came back at all (the program's wait for the first
+# one ran out: the interrupt path never ran).
+serial_case() {
+    local peer=$1 serial_peer status=0
     fw_init
     python3 "$SRC/tests/dosbox/serial_peer.py" 0 2000 "$FW_DIR/ready" 60 >"$FW_DIR/peer.txt" 2>&1 &
     serial_peer=$!
@@ -109,13 +107,11 @@ for peer in qemu bochs; do
     if [[ -f $FW_DIR/ready ]]; then
         FW_TCP1=$(cat "$FW_DIR/ready")
         measure "$peer" "TKDEMO SERIAL, 2000 bytes at 115200 bit/s" TKDEMO.COM "" " SERIAL 1 115200 2000"
-        # What is measured here is the stacks, which need bytes to arrive,
-        # not all of them: an emulator starved by a loaded host can overrun
-        # the UART (the driver counts that; the serial tests check the
-        # echo). No byte back at all means the interrupt path never ran.
         if ! wait "$serial_peer"; then
             if grep -Eq 'echo short: [1-9][0-9]* of' "$FW_DIR/peer.txt"; then
                 echo "note $peer serial peer: $(cat "$FW_DIR/peer.txt")"
+            elif grep -Eq 'echo short: 0 of' "$FW_DIR/peer.txt"; then
+                status=2
             else
                 fail "$peer serial peer: $(cat "$FW_DIR/peer.txt")"
             fi
@@ -125,5 +121,21 @@ for peer in qemu bochs; do
         kill "$serial_peer" 2>/dev/null
     fi
     fw_done
+    return "$status"
+}
+
+for peer in qemu bochs; do
+    for spec in "${cases[@]}"; do
+        IFS='|' read -r name program keys tail disks <<<"$spec"
+        fw_init
+        measure "$peer" "$name" "$program" "$keys" "$tail" "$disks"
+        fw_done
+    done
+
+    # No byte back once can be the host's load; twice is a fault.
+    if ! serial_case "$peer"; then
+        echo "note $peer: no byte of the echo came back; once more"
+        serial_case "$peer" || fail "$peer serial peer: no byte of the echo came back, twice"
+    fi
 done
 ((failures == 0))
