@@ -1,5 +1,6 @@
 #include "demo/command_tail.h"
 
+#include "platform/helpers.h"
 #include "platform/pc.h"
 
 namespace {
@@ -47,4 +48,22 @@ void read_command_tail(CommandLine& line) {
             ++line.count;
         }
     }
+}
+
+bool same_word(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (to_upper(static_cast<uint8_t>(*a)) != to_upper(static_cast<uint8_t>(*b))) return false;
+    return *a == *b;
+}
+
+bool parse_unsigned(const char* text, uint32_t& value) {
+    if (*text == '\0') return false;
+    uint32_t v = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        v = v * 10 + static_cast<uint32_t>(*text - '0');
+        if (v > 1000000) return false;
+    }
+    value = v;
+    return true;
 }

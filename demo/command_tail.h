@@ -18,3 +18,10 @@ struct CommandLine {
 // stretch in which blanks belong to the argument; the quotes themselves are
 // dropped, so "" is an empty argument. Arguments past the 22nd are dropped.
 void read_command_tail(CommandLine& line);
+
+// Whether a and b are the same word, capitals and small letters alike.
+bool same_word(const char* a, const char* b);
+
+// A decimal number of digits only, up to 1,000,000; false for anything else
+// (an empty text, a sign, a larger number).
+bool parse_unsigned(const char* text, uint32_t& value);

@@ -30,44 +30,23 @@ uint16_t answers_used;
     answers_used = static_cast<uint16_t>(answers_used + n);
 }
 
-void hold() {
-    if (read_key() == 0) read_key();
-}
-
-bool same_word(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (to_upper(static_cast<uint8_t>(*a)) != to_upper(static_cast<uint8_t>(*b))) return false;
-    return *a == *b;
-}
-
-bool parse_unsigned(const char* text, uint32_t& value) {
-    if (*text == '\0') return false;
-    uint32_t v = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9') return false;
-        v = v * 10 + static_cast<uint32_t>(*text - '0');
-        if (v > 1000000) return false;
-    }
-    value = v;
-    return true;
-}
-
 bool parse_hex(const char* text, uint16_t& value) {
     if (*text == '\0') return false;
-    uint32_t v = 0;
+    uint16_t v = 0;
     for (; *text != '\0'; ++text) {
         const uint8_t c = to_upper(static_cast<uint8_t>(*text));
-        uint32_t d = 0;
+        uint16_t d = 0;
         if (c >= '0' && c <= '9')
             d = c - '0';
         else if (c >= 'A' && c <= 'F')
             d = c - 'A' + 10;
         else
             return false;
-        v = v * 16 + d;
-        if (v > 0xFFFF) return false;
+        // Another digit would take the number past FFFF.
+        if (v > 0x0FFF) return false;
+        v = static_cast<uint16_t>(v * 16 + d);
     }
-    value = static_cast<uint16_t>(v);
+    value = v;
     return true;
 }
 
@@ -92,9 +71,6 @@ void critical_demo() {
     hold();
     note("CRITICAL %x %s\n", r.ax, critical_error_flag != 0 ? "handled" : "none");
 }
-
-constexpr int16_t backdrop_text = colour::blue;
-constexpr int16_t backdrop_back = colour::light_grey;
 
 const char* const main_items[] = {
     "Toolkit demo",            // title
@@ -161,6 +137,12 @@ int16_t show(int16_t (*dialog)(const char*, int16_t), const char* text, int16_t 
     return result;
 }
 
+void hold() {
+    if (read_key() == 0) read_key();
+}
+
+void demo_backdrop() { fill_backdrop(colour::blue, colour::light_grey); }
+
 void begin_answers() {
     answers_used = 0;
     answers[0] = '\0';
@@ -174,12 +156,12 @@ void services_session() {
     const int16_t text_colour = scr_get_text_colour();
     const int32_t back_colour = scr_get_back_colour();
     for (;;) {
-        fill_backdrop(backdrop_text, backdrop_back);
+        demo_backdrop();
         help_line("Pick with the cursor keys and Enter, or the first letter; Esc ends");
         const int16_t choice =
             popup_menu(main_items, main_count, 4, 26, 2, 15, 1, 0, 14, 15, 1, 0, 3, 10, 0, 1);
         if (choice == key_esc || choice == main_count) break;
-        fill_backdrop(backdrop_text, backdrop_back);
+        demo_backdrop();
         int16_t key = 0;
         switch (choice) {
             case 1:

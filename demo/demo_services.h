@@ -21,6 +21,12 @@ void reset_demo_services_state();
 int16_t show(int16_t (*dialog)(const char*), const char* text);
 int16_t show(int16_t (*dialog)(const char*, int16_t), const char* text, int16_t width);
 
+// Waits for one key; an extended key's code is read with it.
+void hold();
+
+// The demo's backdrop: character 176, blue on light grey, over the screen.
+void demo_backdrop();
+
 // The answers: emptied, and written to standard output.
 void begin_answers();
 void write_answers();

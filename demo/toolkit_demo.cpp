@@ -61,27 +61,12 @@ const Command commands[c_count] = {
     {"BACKDROP", "[text back [char]]", 0, Report::result},
 };
 
-bool same_word(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (to_upper(static_cast<uint8_t>(*a)) != to_upper(static_cast<uint8_t>(*b))) return false;
-    }
-    return *a == *b;
-}
-
 // A whole decimal number from -32768 to 32767, nothing else.
 bool parse_number(const char* text, int16_t& value) {
     const bool negative = *text == '-';
-    if (negative) ++text;
-    if (*text == '\0') return false;
-    int32_t v = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9') return false;
-        v = v * 10 + (*text - '0');
-        if (v > 32768) return false;
-    }
-    if (negative) v = -v;
-    if (v > 32767) return false;
-    value = static_cast<int16_t>(v);
+    uint32_t v = 0;
+    if (!parse_unsigned(negative ? text + 1 : text, v) || v > (negative ? 32768U : 32767U)) return false;
+    value = static_cast<int16_t>(negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v));
     return true;
 }
 
@@ -300,17 +285,9 @@ int shell_answer(int16_t which, int16_t result, const char* const* arg, const ch
 
 // --- the tour ---------------------------------------------------------------
 
-constexpr int16_t backdrop_text = colour::blue;
-constexpr int16_t backdrop_back = colour::light_grey;
-
-// Waits for one key; an extended key's code is read with it.
-void hold() {
-    if (read_key() == 0) read_key();
-}
-
 // A fresh backdrop with a caption on top, for each step.
 void step(const char* caption) {
-    fill_backdrop(backdrop_text, backdrop_back);
+    demo_backdrop();
     show(show_notice_top, caption);
 }
 
