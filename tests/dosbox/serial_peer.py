@@ -46,10 +46,15 @@ def main():
         room = WINDOW - (sent - len(got))
         want_write = [conn] if ready and sent < count and room > 0 else []
         r, w, _ = select.select([conn], want_write, [], 0.2)
-        if w:
-            sent += conn.send(data[sent:sent + min(room, 256)])
+        # The far end may drop the line at any time (an emulator that ends
+        # resets the connection): that ends the echo, reported below.
+        try:
+            if w:
+                sent += conn.send(data[sent:sent + min(room, 256)])
+            chunk = conn.recv(4096) if r else None
+        except (ConnectionResetError, BrokenPipeError):
+            break
         if r:
-            chunk = conn.recv(4096)
             if not chunk:
                 break
             got += chunk
