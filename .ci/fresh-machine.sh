@@ -4,7 +4,8 @@
 # checkout cloned into it, and there `scripts/run.sh --headless --keys x`,
 # which must install what it needs, build and run park_screen. Fails when
 # that fails. Needs root, network access to the Debian mirror and about
-# 1 GB in TMPDIR (default /var/tmp); nothing is kept.
+# 1 GB in TMPDIR (default /var/tmp); nothing is kept. The chroot gets a /dev
+# of its own (a tmpfs with the usual nodes and a private devpts).
 # Usage: .ci/fresh-machine.sh   (MIRROR=URL for another Debian mirror)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,7 @@ root=$(mktemp -d "${TMPDIR:-/var/tmp}/parkdisk-fresh.XXXXXX")
 chmod 755 "$root"  # apt's download user reads below it
 cleanup() {
   local m ok=1
-  for m in "$root/dev" "$root/proc"; do
+  for m in "$root/dev/pts" "$root/dev" "$root/proc"; do
     if mountpoint -q "$m"; then
       umount "$m" 2>/dev/null || umount -l "$m" || ok=0
     fi
@@ -43,7 +44,25 @@ debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 ||
 rm -f "$root.log"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
-mount --bind /dev "$root/dev"
+# A /dev of the chroot's own (never a bind of the machine's, whose nodes a
+# removal of the chroot could reach): the usual nodes, and a private
+# instance of devpts for the terminals tmux and the tests open.
+mount -t tmpfs -o mode=755,nosuid dev "$root/dev"
+make_node() { mknod -m "$1" "$root/dev/$2" c "$3" "$4"; }
+make_node 666 null 1 3
+make_node 666 zero 1 5
+make_node 666 full 1 7
+make_node 666 random 1 8
+make_node 666 urandom 1 9
+make_node 666 tty 5 0
+mkdir -m 755 "$root/dev/pts"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$root/dev/pts"
+ln -s pts/ptmx "$root/dev/ptmx"
+ln -s /proc/self/fd "$root/dev/fd"
+ln -s /proc/self/fd/0 "$root/dev/stdin"
+ln -s /proc/self/fd/1 "$root/dev/stdout"
+ln -s /proc/self/fd/2 "$root/dev/stderr"
+mkdir -m 1777 "$root/dev/shm"
 
 in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
