@@ -66,9 +66,7 @@ add_custom_command(OUTPUT ${DOS_FLOAT_OBJECT}
           -DLLC=${PARKDISK_DOS_LLC} "-DLOWER=${PARKDISK_LOWER8086}" -DAS=${PARKDISK_DOS_AS}
           -DLD=${PARKDISK_DOS_LD} -DNM=${PARKDISK_DOS_NM} -DOUTPUT=${DOS_FLOAT_OBJECT}
           -P ${CMAKE_SOURCE_DIR}/cmake/dos-link.cmake -- -Oz $<TARGET_OBJECTS:parkdisk_dos_float_code>
-  DEPENDS $<TARGET_OBJECTS:parkdisk_dos_float_code> ${CMAKE_SOURCE_DIR}/cmake/dos-link.cmake
-          ${CMAKE_SOURCE_DIR}/cmake/dos-llc.cmake ${CMAKE_SOURCE_DIR}/cmake/dos-zext-guard.cmake
-          ${CMAKE_SOURCE_DIR}/cmake/dos-float-compare.cmake
+  DEPENDS $<TARGET_OBJECTS:parkdisk_dos_float_code> ${PARKDISK_DOS_LINK_STEPS}
           $<$<BOOL:${PARKDISK_LOWER8086_TARGET}>:${lower_file}>
   COMMAND_EXPAND_LISTS VERBATIM)
 add_custom_target(parkdisk_dos_float DEPENDS ${DOS_FLOAT_OBJECT})

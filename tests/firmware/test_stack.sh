@@ -99,15 +99,12 @@ cases=(
 # Status 2 when no byte came back at all (the program's wait for the first
 # one ran out: the interrupt path never ran).
 serial_case() {
-    local peer=$1 serial_peer status=0
+    local peer=$1 status=0
     fw_init
-    python3 "$SRC/tests/dosbox/serial_peer.py" 0 2000 "$FW_DIR/ready" 60 >"$FW_DIR/peer.txt" 2>&1 &
-    serial_peer=$!
-    for _ in $(seq 100); do [[ -f $FW_DIR/ready ]] && break; sleep 0.1; done
-    if [[ -f $FW_DIR/ready ]]; then
-        FW_TCP1=$(cat "$FW_DIR/ready")
+    if fw_echo_peer 2000; then
+        FW_TCP1=$FW_ECHO_PORT
         measure "$peer" "TKDEMO SERIAL, 2000 bytes at 115200 bit/s" TKDEMO.COM "" " SERIAL 1 115200 2000"
-        if ! wait "$serial_peer"; then
+        if ! wait "$FW_ECHO_PID"; then
             if grep -Eq 'echo short: [1-9][0-9]* of' "$FW_DIR/peer.txt"; then
                 echo "note $peer serial peer: $(cat "$FW_DIR/peer.txt")"
             elif grep -Eq 'echo short: 0 of' "$FW_DIR/peer.txt"; then
@@ -118,7 +115,6 @@ serial_case() {
         fi
     else
         fail "$peer: the serial peer did not start"
-        kill "$serial_peer" 2>/dev/null
     fi
     fw_done
     return "$status"
