@@ -224,16 +224,11 @@ class Lowering {
         for (const Item& it : fn.items) {
             if (it.kind == Item::Kind::instruction) code.push_back(&it.ins);
         }
-        auto single = [](const Instruction* i, Op op) {
-            return i->op == op && !i->byte && i->operands.size() == 1 && i->src().mode == Mode::reg
-                       ? i->src().reg
-                       : -1;
-        };
         std::vector<int> saves;
         for (const Item& it : fn.items) {
             if (it.kind == Item::Kind::label) break;
             if (it.kind != Item::Kind::instruction) continue;
-            const int r = single(&it.ins, Op::push);
+            const int r = single_reg(&it.ins, Op::push);
             if (r < 4 || r > 10) break;
             saves.push_back(r);
         }
@@ -246,7 +241,7 @@ class Lowering {
             if (code[i]->op != Op::ret) continue;
             exits = true;
             for (size_t k = 0; k < saves.size(); ++k) {
-                if (i < k + 1 || single(code[i - 1 - k], Op::pop) != saves[k]) return RegisterMap{};
+                if (i < k + 1 || single_reg(code[i - 1 - k], Op::pop) != saves[k]) return RegisterMap{};
             }
         }
         if (!exits) return RegisterMap{};

@@ -11,14 +11,21 @@ std::string place_text(const RegisterMap& map, int reg) {
     return slot_name(map.slot_of(reg));
 }
 
+int single_reg(const Instruction* i, Op op) {
+    return i != nullptr && i->op == op && !i->byte && i->operands.size() == 1 && i->src().mode == Mode::reg
+               ? i->src().reg
+               : -1;
+}
+
 namespace {
 
 // The register of a single word push or pop (op) at item j of fn, or -1.
 int saved_reg(const Function& fn, size_t j, Op op) {
-    if (j >= fn.items.size() || fn.items[j].kind != Item::Kind::instruction) return -1;
-    const Instruction& i = fn.items[j].ins;
-    return i.op == op && !i.byte && i.operands.size() == 1 && i.src().mode == Mode::reg ? i.src().reg : -1;
+    return single_reg(
+        j < fn.items.size() && fn.items[j].kind == Item::Kind::instruction ? &fn.items[j].ins : nullptr, op);
 }
+
+}  // namespace
 
 // Newer clang saves the callee-saved registers upwards (push rL; ... push
 // r10 at the entry; pop r10; ... pop rL; ret at each exit), older clang
@@ -26,14 +33,10 @@ int saved_reg(const Function& fn, size_t j, Op op) {
 // function's entry run and every pop of those registers fit the upward
 // pattern, the runs are turned round into the downward order the shared
 // saves and restores are built on (plan_shared_saves).
-}  // namespace
-
 void in_downward_save_order(Function& fn) {
-    size_t k = 0;
-    while (k < fn.items.size() && fn.items[k].kind != Item::Kind::instruction) {
-        if (fn.items[k].kind == Item::Kind::label) return;
-        ++k;
-    }
+    const std::optional<size_t> entry = entry_of(fn);
+    if (!entry) return;
+    const size_t k = *entry;
     const int lowest = saved_reg(fn, k, Op::push);
     if (lowest < 4 || lowest > 9) return;
     const size_t n = static_cast<size_t>(11 - lowest);
@@ -84,12 +87,6 @@ std::pair<int, size_t> save_run(const Function& fn, size_t k, bool entry) {
     auto ins_at = [&](size_t j) -> const Instruction* {
         return j < fn.items.size() && fn.items[j].kind == Item::Kind::instruction ? &fn.items[j].ins
                                                                                   : nullptr;
-    };
-    auto single_reg = [](const Instruction* i, Op op) {
-        return i != nullptr && i->op == op && !i->byte && i->operands.size() == 1 &&
-                       i->src().mode == Mode::reg
-                   ? i->src().reg
-                   : -1;
     };
     if (entry) {
         int next = 10;
@@ -159,9 +156,7 @@ SharedSaves plan_shared_saves(const Module& m, const std::vector<RegisterMap>& m
 
 std::vector<std::string> shared_save_routines(const SharedSaves& saves) {
     std::vector<std::string> lines;
-    auto saved = [](int r) {
-        return lower8086::mapped(r) ? std::string("%") + reg_name(*lower8086::mapped(r)) : slot_name(r);
-    };
+    auto saved = [](int r) { return place_text(RegisterMap{}, r); };
     if (saves.restore_from != 0) {
         lines.emplace_back("\t.section .text.__msp_restore,\"ax\",@progbits");
         for (int r = saves.restore_from; r <= 10; ++r) {

@@ -42,6 +42,9 @@ struct SharedSaves {
 // length; {0, 0} where there is none or it saves no slot.
 std::pair<int, size_t> save_run(const Function& fn, size_t k, bool entry);
 
+// The register of a single word push or pop (op), or -1 (also for none).
+int single_reg(const Instruction* i, Op op);
+
 // The item index of a function's first instruction, if no label comes
 // before it.
 std::optional<size_t> entry_of(const Function& fn);
