@@ -12,9 +12,8 @@
 # 1. llvm-link-19 joins the bitcode into one module;
 # 2. opt-19 makes every symbol internal but program_main and those the
 #    assembly objects refer to, drops what nothing reaches, and optimises the
-#    whole program for size;
-# 3. llvm-dis-19 writes it as text (OUTPUT.ll), the passes of dos-llc.cmake
-#    run over it (dos_ir_passes): dos-zext-guard.cmake keeps
+#    whole program for size, and writes it as text (OUTPUT.ll);
+# 3. the passes of dos-llc.cmake run over it (dos_ir_passes): dos-zext-guard.cmake keeps
 #    llc's instruction selection from dropping a byte's zero extension
 #    (OUTPUT.guarded.ll), dos-float-compare.cmake has each float and double
 #    comparison of order call its helper so that a NaN gets the IEEE answer
@@ -110,8 +109,6 @@ endif()
 list(JOIN keep "," keep)
 
 include("${CMAKE_CURRENT_LIST_DIR}/dos-llc.cmake")
-# llvm-dis of the same LLVM as llvm-link (llvm-link-N -> llvm-dis-N).
-string(REGEX REPLACE "llvm-link([^/]*)$" "llvm-dis\\1" llvm_dis "${LLVM_LINK}")
 
 separate_arguments(lower UNIX_COMMAND "${LOWER}")
 set(base "${OUTPUT}")
@@ -120,17 +117,17 @@ if(OUTPUT MATCHES "\\.o$")
   set(module ON)
 endif()
 run("llvm-link" ${LLVM_LINK} ${bitcode} -o ${base}.linked.bc)
+# opt writes the module as text (OUTPUT.ll), which our passes read.
 if(module)
-  run("opt" ${OPT} "-passes=default<${level}>" ${base}.linked.bc -o ${base}.bc)
+  run("opt" ${OPT} "-passes=default<${level}>" -S ${base}.linked.bc -o ${base}.ll)
 else()
   run("opt" ${OPT} "-passes=internalize,globaldce,default<${level}>" -internalize-public-api-list=${keep}
-      ${base}.linked.bc -o ${base}.bc)
+      -S ${base}.linked.bc -o ${base}.ll)
 endif()
 set(llc_options ${PARKDISK_LLC_OPTIONS})
 if(module)
   list(APPEND llc_options ${PARKDISK_LLC_MODULE_OPTIONS})
 endif()
-run("llvm-dis" ${llvm_dis} ${base}.bc -o ${base}.ll)
 dos_ir_passes(${base}.ll ${base}.guarded.ll)
 run("llc" ${LLC} ${llc_options} ${base}.guarded.ll -o ${base}.msp430.s)
 run("the lowering" ${lower} ${base}.msp430.s ${base}.8086.s)

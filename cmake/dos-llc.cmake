@@ -34,7 +34,7 @@ set(PARKDISK_LLC_MODULE_OPTIONS -disable-machine-licm -disable-machine-cse -disa
 include("${CMAKE_CURRENT_LIST_DIR}/dos-zext-guard.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/dos-float-compare.cmake")
 
-# The IR as llvm-dis writes it (INPUT.ll) to the IR llc is given (OUTPUT.ll).
+# The IR as text, as opt -S or llvm-dis writes it (INPUT.ll), to the IR llc is given (OUTPUT.ll).
 function(dos_ir_passes input output)
   zext_guard("${input}" "${output}")
   float_compare("${output}" "${output}")
