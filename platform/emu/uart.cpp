@@ -2,6 +2,8 @@
 
 namespace emu {
 
+using namespace ::uart;  // the register offsets and bits
+
 int Uart::bits_per_byte() const {
     const int data_bits = 5 + (lcr_ & 0x03);
     const int parity = (lcr_ & 0x08U) != 0 ? 1 : 0;

@@ -43,19 +43,9 @@ class SerialLink {
 
 class Uart {
   public:
-    // Register offsets from the base port, and their bits (platform/pc_ports.h).
-    static constexpr uint16_t data = uart::data, interrupt_enable = uart::interrupt_enable,
-                              interrupt_id = uart::interrupt_id, line_control = uart::line_control,
-                              modem_control = uart::modem_control, line_status = uart::line_status,
-                              modem_status = uart::modem_status, scratch = uart::scratch;
-    static constexpr uint8_t lsr_data_ready = uart::lsr_data_ready, lsr_overrun = uart::lsr_overrun,
-                             lsr_parity_error = uart::lsr_parity_error,
-                             lsr_framing_error = uart::lsr_framing_error, lsr_break = uart::lsr_break,
-                             lsr_thr_empty = uart::lsr_thr_empty,
-                             lsr_transmitter_empty = uart::lsr_transmitter_empty;
-    static constexpr uint8_t lsr_errors = uart::lsr_byte_errors | lsr_break;
-    static constexpr uint8_t mcr_out2 = uart::mcr_out2, mcr_loopback = uart::mcr_loopback;
-    static constexpr uint8_t lcr_dlab = uart::lcr_dlab;
+    // The registers and their bits are named in platform/pc_ports.h
+    // (namespace uart); what the line status reports of a received byte:
+    static constexpr uint8_t lsr_errors = uart::lsr_byte_errors | uart::lsr_break;
 
     Uart(uint16_t base, int irq) : base_(base), irq_(irq) {}
 
@@ -71,7 +61,7 @@ class Uart {
     // holds an unread byte, that one is lost: overwritten, the overrun bit
     // set, as on the chip. Reading the line status clears the error bits.
     void receive(uint8_t byte, uint8_t errors = 0);
-    [[nodiscard]] bool holds_byte() const { return (lsr_ & lsr_data_ready) != 0; }
+    [[nodiscard]] bool holds_byte() const { return (lsr_ & uart::lsr_data_ready) != 0; }
 
     // The interrupt request line as the interrupt controller sees it.
     [[nodiscard]] bool irq_line() const;
@@ -99,7 +89,7 @@ class Uart {
     uint8_t ier_ = 0;
     uint8_t lcr_ = 0x03;  // 8 data bits, no parity, 1 stop bit
     uint8_t mcr_ = 0;
-    uint8_t lsr_ = lsr_thr_empty | lsr_transmitter_empty;
+    uint8_t lsr_ = uart::lsr_thr_empty | uart::lsr_transmitter_empty;
     uint8_t scr_ = 0;
     uint16_t divisor_ = 12;       // 9600 bits per second
     bool thr_interrupt_ = false;  // transmitter-empty interrupt pending

@@ -47,8 +47,8 @@ TEST_F(SerialHardware, LineStatusAndInterruptIdentification) {
         {"byte, no interrupt enabled", 0x00, "a", 0, 0x01, 0x61},
         {"byte, receive interrupt", 0x01, "b", 0, 0x04, 0x61},
         {"overrun, line status interrupt first", 0x05, "cd", 0, 0x06, 0x63},
-        {"parity error", 0x05, "e", emu::Uart::lsr_parity_error, 0x06, 0x65},
-        {"framing error, receive interrupt only", 0x01, "f", emu::Uart::lsr_framing_error, 0x04, 0x69},
+        {"parity error", 0x05, "e", uart::lsr_parity_error, 0x06, 0x65},
+        {"framing error, receive interrupt only", 0x01, "f", uart::lsr_framing_error, 0x04, 0x69},
         {"transmitter empty interrupt", 0x02, "", 0, 0x02, 0x60},
     };
     for (const Step& s : steps) {
