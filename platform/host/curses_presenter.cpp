@@ -375,7 +375,9 @@ class TerminalPresenter final : public Presenter {
         const std::array<Rgb, 16> colours = text_colours(machine_);
         if (!palette_known_ || colours != palette_colours_) {
             palette_colours_ = colours;
-            palette_ = terminal_palette(colours, colour_count_);
+            const Palette16 palette = terminal_palette(colours, colour_count_);
+            if (!palette_known_ || palette != palette_) repaint_ = true;  // every cell in its new colour
+            palette_ = palette;
             palette_known_ = true;
         }
         return palette_;
@@ -392,9 +394,7 @@ class TerminalPresenter final : public Presenter {
         const bool mono = machine_.is_mono() || colour_count_ == 0;
         // Only the cells that changed since the last frame go to curses;
         // all of them when the colours or the terminal's size changed.
-        if (palette != shown_palette_ || mono != shown_mono_ || LINES != shown_lines_ ||
-            COLS != shown_columns_) {
-            shown_palette_ = palette;
+        if (mono != shown_mono_ || LINES != shown_lines_ || COLS != shown_columns_) {
             shown_mono_ = mono;
             shown_lines_ = LINES;
             shown_columns_ = COLS;
@@ -554,7 +554,7 @@ class TerminalPresenter final : public Presenter {
     // UTF-8, clipped to the terminal's width, blank rows at the bottom left
     // out (and at the top, for a program on the alternate screen).
     void print_final_frame() {
-        const Palette16 palette = terminal_palette(text_colours(machine_), colour_count_);
+        const Palette16& palette = palette_now();
         const bool mono = machine_.is_mono() || colour_count_ == 0;
         const CellStyle blank = cell_style(0x07, mono, palette, colour_count_);
         auto visible = [&](int row) {
@@ -626,7 +626,6 @@ class TerminalPresenter final : public Presenter {
     // colours and on what size of terminal; repaint_: all cells go to curses
     // in the next frame.
     std::array<std::array<uint16_t, screen_columns>, screen_rows> shown_{};
-    Palette16 shown_palette_{};
     bool shown_mono_ = false;
     int shown_lines_ = -1;
     int shown_columns_ = -1;
